@@ -1,0 +1,8 @@
+# Build settings: fixed values of the program, gathered in one place.
+# Each is a cache entry so a build can point it elsewhere (the test build does).
+set(KELO_PRODUCT_NAME "Kelo" CACHE STRING "Product name shown in the title and messages")
+set(KELO_APP_IDENTIFIER "app.kelo.revivev" CACHE STRING "Application identifier")
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/settings.hpp.in ${CMAKE_BINARY_DIR}/generated/kelo/settings.hpp @ONLY)
+add_library(kelo_settings INTERFACE)
+target_include_directories(kelo_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)

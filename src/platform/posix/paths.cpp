@@ -1,0 +1,46 @@
+#include "platform/posix/paths.hpp"
+
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "support/utf8.hpp"
+
+namespace kelo::platform {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> environment_text(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || !utf8::is_valid(value)) return std::nullopt;
+  return std::string(value);
+}
+
+fs::path executable_folder() {
+  std::error_code error;
+  const auto exe = fs::read_symlink("/proc/self/exe", error);
+  if (error) return fs::current_path(error);
+  return exe.parent_path();
+}
+
+fs::path resource_folder() {
+  const auto folder = executable_folder();
+  std::error_code error;
+  if (folder.filename() == "bin") {
+    const auto installed = folder.parent_path() / "lib" / "kelo";
+    if (fs::is_directory(installed, error)) return installed;
+  }
+  return folder;
+}
+
+std::optional<std::string> host_name() {
+  if (auto name = environment_text("COMPUTERNAME")) return name;
+  char buffer[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) return std::nullopt;
+  std::string name(buffer);
+  if (name.empty() || !utf8::is_valid(name)) return std::nullopt;
+  return name;
+}
+
+}  // namespace kelo::platform

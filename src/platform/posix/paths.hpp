@@ -1,0 +1,23 @@
+// Where this program and its files are on disk.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace kelo::platform {
+
+// The value of an environment variable when it is set and valid UTF-8.
+std::optional<std::string> environment_text(const char* name);
+
+// The folder of the running executable.
+std::filesystem::path executable_folder();
+
+// The resource folder: the install's lib/kelo beside bin/, or else the executable's own folder
+// (a program run from its build tree).
+std::filesystem::path resource_folder();
+
+// This machine's name: COMPUTERNAME when set, else the host name; nothing when neither is known.
+std::optional<std::string> host_name();
+
+}  // namespace kelo::platform

@@ -1,0 +1,298 @@
+#include "platform/posix/process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <asio/co_spawn.hpp>
+#include <asio/experimental/as_tuple.hpp>
+#include <asio/detached.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/read.hpp>
+#include <asio/this_coro.hpp>
+#include <asio/use_awaitable.hpp>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/system_error.hpp"
+
+extern char** environ;
+
+namespace kelo::platform {
+
+namespace {
+
+constexpr std::size_t read_chunk = 8192;
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+};
+
+std::expected<Pipe, int> make_pipe() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(errno);
+  return Pipe{fds[0], fds[1]};
+}
+
+// Called through syscall(): this C library declares the wrappers without C linkage for C++.
+int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
+int signal_pidfd(int pidfd, int signal) {
+  return static_cast<int>(::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0));
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+const char* signal_name(int signal) {
+  switch (signal) {
+    case SIGHUP: return "SIGHUP";
+    case SIGINT: return "SIGINT";
+    case SIGQUIT: return "SIGQUIT";
+    case SIGILL: return "SIGILL";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGABRT: return "SIGABRT";
+    case SIGBUS: return "SIGBUS";
+    case SIGFPE: return "SIGFPE";
+    case SIGKILL: return "SIGKILL";
+    case SIGUSR1: return "SIGUSR1";
+    case SIGSEGV: return "SIGSEGV";
+    case SIGUSR2: return "SIGUSR2";
+    case SIGPIPE: return "SIGPIPE";
+    case SIGALRM: return "SIGALRM";
+    case SIGTERM: return "SIGTERM";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string ExitStatus::describe() const {
+  if (code) return "exit code: " + std::to_string(*code);
+  if (signal) {
+    std::string text = "signal: " + std::to_string(*signal);
+    if (const char* name = signal_name(*signal)) text += std::string(" (") + name + ")";
+    if (core_dumped) text += " (core dumped)";
+    return text;
+  }
+  return "unknown exit status";
+}
+
+LineReader::LineReader(asio::posix::stream_descriptor pipe) : pipe_(std::move(pipe)) {}
+
+asio::awaitable<std::optional<std::string>> LineReader::next_line() {
+  std::size_t scanned = 0;
+  for (;;) {
+    const auto lf = pending_.find('\n', scanned);
+    if (lf != std::string::npos) {
+      std::string line = pending_.substr(0, lf);
+      pending_.erase(0, lf + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      co_return line;
+    }
+    scanned = pending_.size();
+    if (ended_) {
+      if (pending_.empty()) co_return std::nullopt;
+      co_return std::exchange(pending_, {});
+    }
+    std::array<char, read_chunk> buffer;
+    auto [error, n] = co_await pipe_.async_read_some(
+        asio::buffer(buffer), asio::experimental::as_tuple(asio::use_awaitable));
+    pending_.append(buffer.data(), n);
+    if (error) ended_ = true;
+  }
+}
+
+asio::awaitable<std::string> LineReader::read_to_end() {
+  std::string all = std::exchange(pending_, {});
+  while (!ended_) {
+    std::array<char, read_chunk> buffer;
+    auto [error, n] = co_await pipe_.async_read_some(
+        asio::buffer(buffer), asio::experimental::as_tuple(asio::use_awaitable));
+    all.append(buffer.data(), n);
+    if (error) ended_ = true;
+  }
+  co_return all;
+}
+
+std::expected<std::shared_ptr<ChildProcess>, std::string> ChildProcess::spawn(
+    asio::any_io_executor executor, const std::vector<std::string>& argv, SpawnOptions options) {
+  if (argv.empty()) return std::unexpected(system_text(EINVAL));
+
+  Pipe in, out, err;
+  auto close_all = [&] {
+    for (int* fd : {&in.read, &in.write, &out.read, &out.write, &err.read, &err.write}) close_fd(*fd);
+  };
+  for (Pipe* pipe : {&out, &err}) {
+    auto made = make_pipe();
+    if (!made) {
+      close_all();
+      return std::unexpected(system_text(made.error()));
+    }
+    *pipe = *made;
+  }
+  if (options.input == Input::piped) {
+    auto made = make_pipe();
+    if (!made) {
+      close_all();
+      return std::unexpected(system_text(made.error()));
+    }
+    in = *made;
+  }
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (options.input == Input::piped) {
+    posix_spawn_file_actions_adddup2(&actions, in.read, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  }
+  posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
+  // Nothing of ours leaks into the child besides its three standard streams.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t no_signals, all_signals;
+  sigemptyset(&no_signals);
+  sigfillset(&all_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  posix_spawnattr_setsigdefault(&attributes, &all_signals);
+  // A session of its own: no controlling terminal, and out of our process group.
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = options.search_path
+                          ? ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ)
+                          : ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close_fd(in.read);
+  close_fd(out.write);
+  close_fd(err.write);
+  if (spawned != 0) {
+    close_all();
+    return std::unexpected(system_text(spawned));
+  }
+
+  const int pidfd = open_pidfd(pid);
+  if (pidfd < 0) {
+    // Without a process descriptor we cannot await the exit; refuse the start cleanly.
+    const int error = errno;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    close_all();
+    return std::unexpected(system_text(error));
+  }
+
+  auto child = std::shared_ptr<ChildProcess>(new ChildProcess(executor, pid, pidfd));
+  child->stdout_.emplace(executor, std::exchange(out.read, -1));
+  child->stderr_.emplace(executor, std::exchange(err.read, -1));
+  if (options.input == Input::piped) child->stdin_.emplace(executor, std::exchange(in.write, -1));
+  return child;
+}
+
+ChildProcess::ChildProcess(asio::any_io_executor executor, int pid, int pidfd)
+    : executor_(std::move(executor)),
+      pid_(pid),
+      pidfd_(std::make_shared<asio::posix::stream_descriptor>(executor_, pidfd)) {}
+
+ChildProcess::~ChildProcess() {
+  if (status_) return;
+  // Nobody waited: reap it in the background once it ends, so it never lingers as a zombie.
+  auto pidfd = pidfd_;
+  const int pid = pid_;
+  asio::co_spawn(
+      executor_,
+      [pidfd, pid]() -> asio::awaitable<void> {
+        co_await pidfd->async_wait(asio::posix::descriptor_base::wait_read,
+                                   asio::experimental::as_tuple(asio::use_awaitable));
+        siginfo_t info{};
+        ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG);
+      },
+      asio::detached);
+}
+
+std::optional<LineReader> ChildProcess::take_stdout() {
+  if (!stdout_) return std::nullopt;
+  LineReader reader(std::move(*stdout_));
+  stdout_.reset();
+  return reader;
+}
+
+std::optional<LineReader> ChildProcess::take_stderr() {
+  if (!stderr_) return std::nullopt;
+  LineReader reader(std::move(*stderr_));
+  stderr_.reset();
+  return reader;
+}
+
+std::optional<asio::posix::stream_descriptor> ChildProcess::take_stdin() {
+  auto pipe = std::move(stdin_);
+  stdin_.reset();
+  return pipe;
+}
+
+std::optional<ExitStatus> ChildProcess::try_reap() {
+  std::lock_guard lock(reap_mutex_);
+  if (status_) return status_;
+  siginfo_t info{};
+  if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG) != 0) {
+    // Reaped elsewhere or not ours any more: there is nothing left to learn.
+    status_ = ExitStatus{};
+    return status_;
+  }
+  if (info.si_pid == 0) return std::nullopt;
+  ExitStatus status;
+  if (info.si_code == CLD_EXITED) {
+    status.code = info.si_status;
+  } else {
+    status.signal = info.si_status;
+    status.core_dumped = info.si_code == CLD_DUMPED;
+  }
+  status_ = status;
+  return status_;
+}
+
+asio::awaitable<ExitStatus> ChildProcess::wait() {
+  for (;;) {
+    if (auto status = try_reap()) co_return *status;
+    auto pidfd = pidfd_;
+    co_await pidfd->async_wait(asio::posix::descriptor_base::wait_read,
+                               asio::experimental::as_tuple(asio::use_awaitable));
+  }
+}
+
+void ChildProcess::kill() {
+  std::lock_guard lock(reap_mutex_);
+  if (status_) return;
+  signal_pidfd(pidfd_->native_handle(), SIGKILL);
+}
+
+asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,
+                                                                   SpawnOptions options) {
+  using namespace asio::experimental::awaitable_operators;
+  auto executor = co_await asio::this_coro::executor;
+  auto child = ChildProcess::spawn(executor, argv, options);
+  if (!child) co_return std::unexpected(child.error());
+  auto out = (*child)->take_stdout();
+  auto err = (*child)->take_stderr();
+  auto [out_text, err_text] = co_await (out->read_to_end() && err->read_to_end());
+  const auto status = co_await (*child)->wait();
+  co_return Captured{std::move(out_text), std::move(err_text), status};
+}
+
+}  // namespace kelo::platform

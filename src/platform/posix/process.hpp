@@ -1,0 +1,103 @@
+// Child processes: started from an argument vector (never a shell line), in a session of their
+// own with no terminal, their output read line by line and their exit awaited inside Asio.
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/posix/stream_descriptor.hpp>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelo::platform {
+
+// How a process ended.
+struct ExitStatus {
+  std::optional<int> code;    // set when the process exited
+  std::optional<int> signal;  // set when a signal ended it
+  bool core_dumped = false;
+
+  bool success() const { return code == 0; }
+  // "exit code: 1"; "signal: 9 (SIGKILL)", with " (core dumped)" when there is a core.
+  std::string describe() const;
+};
+
+enum class Input { null, piped };
+
+struct SpawnOptions {
+  Input input = Input::null;
+  // Look the program up on PATH when its name has no slash.
+  bool search_path = false;
+};
+
+// Reads a pipe line by line through an 8192-byte buffer. A line ends at LF and a CR right
+// before it is dropped; a last line without LF still counts. Lines may be of any length.
+class LineReader {
+ public:
+  explicit LineReader(asio::posix::stream_descriptor pipe);
+
+  // The next line as raw bytes, or nothing at the end of the stream or on a read error.
+  asio::awaitable<std::optional<std::string>> next_line();
+
+  // Everything left in the stream, up to its end or a read error.
+  asio::awaitable<std::string> read_to_end();
+
+ private:
+  asio::posix::stream_descriptor pipe_;
+  std::string pending_;
+  bool ended_ = false;
+};
+
+class ChildProcess {
+ public:
+  // Starts argv[0] with the arguments that follow. Standard output and standard error are
+  // pipes; standard input is the null device unless piped. The error is the system's text.
+  static std::expected<std::shared_ptr<ChildProcess>, std::string> spawn(
+      asio::any_io_executor executor, const std::vector<std::string>& argv,
+      SpawnOptions options = {});
+
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  std::uint32_t id() const { return static_cast<std::uint32_t>(pid_); }
+
+  // The pipes, each handed out once; later calls give nothing.
+  std::optional<LineReader> take_stdout();
+  std::optional<LineReader> take_stderr();
+  std::optional<asio::posix::stream_descriptor> take_stdin();
+
+  // Waits until the process has exited and returns how. May be awaited more than once.
+  asio::awaitable<ExitStatus> wait();
+
+  // Ends this process alone (not its descendants) at once.
+  void kill();
+
+ private:
+  ChildProcess(asio::any_io_executor executor, int pid, int pidfd);
+  std::optional<ExitStatus> try_reap();
+
+  asio::any_io_executor executor_;
+  int pid_;
+  std::shared_ptr<asio::posix::stream_descriptor> pidfd_;
+  std::mutex reap_mutex_;
+  std::optional<ExitStatus> status_;
+  std::optional<asio::posix::stream_descriptor> stdin_, stdout_, stderr_;
+};
+
+// What a finished run printed and how it ended.
+struct Captured {
+  std::string out;  // raw bytes of standard output
+  std::string err;  // raw bytes of standard error
+  ExitStatus status;
+};
+
+// Runs argv to its end with standard input from the null device, capturing both outputs.
+asio::awaitable<std::expected<Captured, std::string>> run_captured(
+    std::vector<std::string> argv, SpawnOptions options = {});
+
+}  // namespace kelo::platform

@@ -1,0 +1,51 @@
+// The seam between the core and the desktop shell. The core owns it; the GTK shell implements it
+// for the real program, and tests use a recording fake.
+//
+// Every member may be called from any thread. The shell delivers events to the page on its own
+// thread, in the order they were emitted.
+#pragma once
+
+#include <expected>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/json.hpp"
+
+namespace kelo {
+
+class Shell {
+ public:
+  virtual ~Shell() = default;
+
+  // Sends an event to the page; `payload` is the JSON text of the whole record.
+  virtual void emit(std::string_view event, std::string payload) = 0;
+
+  // The panel: show (show, restore if minimised, focus), hide, minimise, and pin to the work
+  // area's top-right corner above other windows, or back.
+  virtual void show_panel() = 0;
+  virtual void hide_panel() = 0;
+  virtual void minimise_panel() = 0;
+  virtual void pin_panel() = 0;
+  virtual void unpin_panel() = 0;
+
+  // Asks the person for a folder; `done` gets the chosen path, or nothing when they cancelled.
+  virtual void choose_folder(std::function<void(std::optional<std::string>)> done) = 0;
+
+  // Opens `url` with the desktop's default handler; the error is the system's text.
+  virtual std::expected<void, std::string> open_url(std::string_view url) = 0;
+
+  // Starts the program anew and ends this process.
+  virtual void restart() = 0;
+};
+
+// Emits a record: typed records in declared order, generic values in byte order of their names.
+inline void emit(Shell& shell, std::string_view event, const OrderedJson& payload) {
+  shell.emit(event, compact(payload));
+}
+inline void emit(Shell& shell, std::string_view event, const Json& payload) {
+  shell.emit(event, compact(payload));
+}
+
+}  // namespace kelo

@@ -1,0 +1,41 @@
+#include "support/runtime.hpp"
+
+#include "support/log.hpp"
+
+namespace kelo {
+
+Runtime::Runtime(unsigned threads, unsigned blocking_threads)
+    : keep_running_(asio::make_work_guard(io_)), blocking_(blocking_threads) {
+  threads_.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
+}
+
+Runtime::~Runtime() { stop(); }
+
+void Runtime::stop() {
+  keep_running_.reset();
+  io_.stop();
+  for (auto& thread : threads_) {
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+  }
+  threads_.clear();
+  blocking_.join();
+}
+
+void Runtime::spawn(asio::awaitable<void> task) {
+  asio::co_spawn(io_, std::move(task), [](std::exception_ptr failure) {
+    if (failure) log_task_failure(failure);
+  });
+}
+
+void log_task_failure(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    log::kelo(std::string("a background task failed: ") + e.what());
+  } catch (...) {
+    log::kelo("a background task failed");
+  }
+}
+
+}  // namespace kelo

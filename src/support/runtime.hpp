@@ -1,0 +1,54 @@
+// The background runtime: one io_context run by a few threads, where every command and
+// background task runs as a coroutine, and a separate small pool for blocking file work.
+#pragma once
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+#include <exception>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace kelo {
+
+class Runtime {
+ public:
+  explicit Runtime(unsigned threads = 2, unsigned blocking_threads = 2);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  asio::io_context::executor_type executor() { return io_.get_executor(); }
+  asio::io_context& io() { return io_; }
+
+  // Runs `task` in the background; an exception that escapes it is logged, never rethrown.
+  void spawn(asio::awaitable<void> task);
+
+  // Stops the threads after the work queued so far; called by the destructor too.
+  void stop();
+
+  // Runs `work` on the blocking pool and resumes the caller on its own executor.
+  template <class F>
+  asio::awaitable<std::invoke_result_t<F>> run_blocking(F work) {
+    using Result = std::invoke_result_t<F>;
+    co_return co_await asio::co_spawn(
+        blocking_.get_executor(),
+        [work = std::move(work)]() mutable -> asio::awaitable<Result> { co_return work(); },
+        asio::use_awaitable);
+  }
+
+ private:
+  asio::io_context io_;
+  asio::executor_work_guard<asio::io_context::executor_type> keep_running_;
+  asio::thread_pool blocking_;
+  std::vector<std::thread> threads_;
+};
+
+// Logs an exception that ended a background task.
+void log_task_failure(std::exception_ptr failure);
+
+}  // namespace kelo

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "support/json.hpp"
+
+namespace kelo {
+namespace {
+
+TEST(JsonForms, GenericValuesWriteMembersInByteOrderAtEveryLevel) {
+  const auto value = Json::parse(R"({"remember":true,"b":{"z":1,"Z":2,"a":3},"approvalId":"x"})");
+  EXPECT_EQ(compact_line(value), "{\"approvalId\":\"x\",\"b\":{\"Z\":2,\"a\":3,\"z\":1},\"remember\":true}\n");
+}
+
+TEST(JsonForms, ByteOrderPutsMultiByteNamesAfterAscii) {
+  const auto value = Json::parse(R"({"é":1,"z":2,"A":3})");
+  EXPECT_EQ(compact(value), "{\"A\":3,\"z\":2,\"é\":1}");
+}
+
+TEST(JsonForms, TypedRecordsKeepDeclaredOrderAndPassedThroughValuesKeepByteOrder) {
+  OrderedJson record;
+  record["running"] = false;
+  record["paired"] = true;
+  record["input"] = Json::parse(R"({"command":"ls","cwd":"/"})");
+  record["app"] = nullptr;
+  EXPECT_EQ(compact(record), R"({"running":false,"paired":true,"input":{"command":"ls","cwd":"/"},"app":null})");
+}
+
+TEST(JsonForms, RulesFileIsIndentedByTwoWithoutFinalLineBreak) {
+  const auto value = Json::parse(R"({"roots":["/w"],"maxConcurrency":2,"defaultModels":{}})");
+  EXPECT_EQ(indented(value),
+            "{\n  \"defaultModels\": {},\n  \"maxConcurrency\": 2,\n  \"roots\": [\n    \"/w\"\n  ]\n}");
+}
+
+TEST(JsonForms, ParseWholeAcceptsSurroundingSpaceOnly) {
+  EXPECT_TRUE(parse_whole("  {\"a\":1}\t"));
+  EXPECT_FALSE(parse_whole("{\"a\":1} trailing"));
+  EXPECT_FALSE(parse_whole(""));
+  EXPECT_FALSE(parse_whole("{\"a\":"));
+}
+
+TEST(JsonForms, NonAsciiTextIsWrittenAsIs) {
+  EXPECT_EQ(compact(Json("Kelo — ok")), "\"Kelo — ok\"");
+}
+
+}  // namespace
+}  // namespace kelo

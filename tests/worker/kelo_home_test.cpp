@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "common/temp_folder.hpp"
+#include "worker/home.hpp"
+#include "worker/runtime_paths.hpp"
+
+namespace kelo::worker {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets or clears an environment variable for one test and puts it back afterwards.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(KeloHome, FollowsKeloHomeThenHomeThenTheCurrentFolder) {
+  {
+    ScopedEnv home("HOME", "/home/ada");
+    ScopedEnv kelo("KELO_HOME", "/data/kelo/./x");
+    EXPECT_EQ(kelo_home(), fs::path("/data/kelo/./x"));  // as given, not normalised
+  }
+  {
+    ScopedEnv home("HOME", "/home/ada");
+    ScopedEnv kelo("KELO_HOME", nullptr);
+    EXPECT_EQ(kelo_home(), fs::path("/home/ada/.kelo"));
+  }
+  {
+    ScopedEnv home("HOME", nullptr);
+    ScopedEnv kelo("KELO_HOME", nullptr);
+    EXPECT_EQ(kelo_home(), fs::path(".kelo"));
+  }
+  {
+    ScopedEnv home("HOME", "/home/ada");
+    ScopedEnv kelo("KELO_HOME", "/bad\xFF");  // not UTF-8: treated as unset
+    EXPECT_EQ(kelo_home(), fs::path("/home/ada/.kelo"));
+  }
+}
+
+TEST(PidFile, ReadsTrimmedUnsignedDecimalsOnly) {
+  const std::pair<const char*, std::optional<std::uint32_t>> cases[] = {
+      {"1234", 1234u},
+      {"  1234 \n", 1234u},
+      {"4294967295", 4294967295u},
+      {"4294967296", std::nullopt},
+      {"-5", std::nullopt},
+      {"12ab", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"1 2", std::nullopt},
+  };
+  for (const auto& [text, pid] : cases) EXPECT_EQ(parse_pid(text), pid) << '"' << text << '"';
+}
+
+TEST(PidFile, IsWrittenIntoAHomeItCreatesAndDeletedQuietly) {
+  test::TempFolder folder;
+  const auto home = folder / "nested" / "home";
+  ScopedEnv kelo("KELO_HOME", home.c_str());
+
+  EXPECT_FALSE(read_pid_file().readable);
+  write_pid_file(4321);
+  EXPECT_EQ(test::read_file(home / "app-worker.pid"), "4321");  // digits only, no line break
+  EXPECT_EQ(read_pid_file().pid, 4321u);
+  delete_pid_file();
+  EXPECT_FALSE(fs::exists(home / "app-worker.pid"));
+  delete_pid_file();  // nothing to delete: still quiet
+}
+
+TEST(WorkerRuntime, ChecksTheRuntimeBeforeTheScript) {
+  test::TempFolder resources;
+  EXPECT_EQ(locate_runtime(resources.path()).error(), missing_node_message);
+
+  test::write_file(resources / "runtime/worker.mjs", "");
+  EXPECT_EQ(locate_runtime(resources.path()).error(), missing_node_message);
+
+  test::write_file(resources / "runtime/node", "");
+  fs::remove(resources / "runtime/worker.mjs");
+  EXPECT_EQ(locate_runtime(resources.path()).error(), missing_script_message);
+
+  // A link that resolves nowhere counts as missing.
+  fs::create_symlink(resources / "nowhere.mjs", resources / "runtime/worker.mjs");
+  EXPECT_EQ(locate_runtime(resources.path()).error(), missing_script_message);
+
+  fs::remove(resources / "runtime/worker.mjs");
+  test::write_file(resources / "runtime/worker.mjs", "");
+  const auto paths = locate_runtime(resources.path());
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->node, resources / "runtime/node");
+  EXPECT_EQ(paths->script, resources / "runtime/worker.mjs");
+}
+
+}  // namespace
+}  // namespace kelo::worker
