@@ -5,6 +5,7 @@
 // thread, in the order they were emitted.
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <functional>
 #include <optional>
@@ -15,6 +16,15 @@
 
 namespace kelo {
 
+// Where the panel is, in physical pixels, with the work area and scale of its monitor.
+struct PanelGeometry {
+  std::int32_t work_x = 0, work_y = 0;
+  std::uint32_t work_width = 0, work_height = 0;
+  double scale = 1.0;
+  std::int32_t x = 0, y = 0;  // outer position
+  std::uint32_t width = 0, height = 0;  // outer size
+};
+
 class Shell {
  public:
   virtual ~Shell() = default;
@@ -22,13 +32,17 @@ class Shell {
   // Sends an event to the page; `payload` is the JSON text of the whole record.
   virtual void emit(std::string_view event, std::string payload) = 0;
 
-  // The panel: show (show, restore if minimised, focus), hide, minimise, and pin to the work
-  // area's top-right corner above other windows, or back.
+  // The panel: show (show, restore if minimised, focus), hide, minimise.
   virtual void show_panel() = 0;
   virtual void hide_panel() = 0;
   virtual void minimise_panel() = 0;
-  virtual void pin_panel() = 0;
-  virtual void unpin_panel() = 0;
+  virtual bool panel_visible() = 0;
+
+  // Window placement: the panel's geometry (nothing when the desktop cannot tell), a move of its
+  // outer position, and keeping it above other windows or not.
+  virtual std::optional<PanelGeometry> panel_geometry() = 0;
+  virtual void move_panel(std::int32_t x, std::int32_t y) = 0;
+  virtual void keep_panel_above(bool above) = 0;
 
   // Asks the person for a folder; `done` gets the chosen path, or nothing when they cancelled.
   virtual void choose_folder(std::function<void(std::optional<std::string>)> done) = 0;

@@ -19,6 +19,55 @@ void RecordingShell::record(std::string operation) {
   changed_.notify_all();
 }
 
+void RecordingShell::show_panel() {
+  {
+    std::lock_guard lock(mutex_);
+    visible_ = true;
+  }
+  record("show");
+}
+
+void RecordingShell::hide_panel() {
+  {
+    std::lock_guard lock(mutex_);
+    visible_ = false;
+  }
+  record("hide");
+}
+
+bool RecordingShell::panel_visible() {
+  std::lock_guard lock(mutex_);
+  return visible_;
+}
+
+std::optional<PanelGeometry> RecordingShell::panel_geometry() {
+  std::lock_guard lock(mutex_);
+  return geometry_;
+}
+
+void RecordingShell::move_panel(std::int32_t x, std::int32_t y) {
+  {
+    std::lock_guard lock(mutex_);
+    if (geometry_) {
+      geometry_->x = x;
+      geometry_->y = y;
+    }
+  }
+  record("move " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void RecordingShell::keep_panel_above(bool above) { record(above ? "above on" : "above off"); }
+
+void RecordingShell::set_geometry(std::optional<PanelGeometry> geometry) {
+  std::lock_guard lock(mutex_);
+  geometry_ = geometry;
+}
+
+std::optional<PanelGeometry> RecordingShell::geometry() const {
+  std::lock_guard lock(mutex_);
+  return geometry_;
+}
+
 void RecordingShell::choose_folder(std::function<void(std::optional<std::string>)> done) {
   std::optional<std::string> folder;
   {

@@ -23,14 +23,22 @@ struct RecordedEvent {
 class RecordingShell : public Shell {
  public:
   void emit(std::string_view event, std::string payload) override;
-  void show_panel() override { record("show"); }
-  void hide_panel() override { record("hide"); }
+  // Panel operations are recorded as words: "show", "hide", "minimise", "move X Y",
+  // "above on", "above off", "choose_folder", "restart". Show and hide also set visibility.
+  void show_panel() override;
+  void hide_panel() override;
   void minimise_panel() override { record("minimise"); }
-  void pin_panel() override { record("pin"); }
-  void unpin_panel() override { record("unpin"); }
+  bool panel_visible() override;
+  std::optional<PanelGeometry> panel_geometry() override;
+  void move_panel(std::int32_t x, std::int32_t y) override;
+  void keep_panel_above(bool above) override;
   void choose_folder(std::function<void(std::optional<std::string>)> done) override;
   std::expected<void, std::string> open_url(std::string_view url) override;
   void restart() override { record("restart"); }
+
+  // The geometry the desktop reports (nothing: it cannot tell). Moves update its position.
+  void set_geometry(std::optional<PanelGeometry> geometry);
+  std::optional<PanelGeometry> geometry() const;
 
   // What the folder chooser answers next (nothing: the person cancelled).
   void answer_folder_with(std::optional<std::string> folder);
@@ -59,6 +67,8 @@ class RecordingShell : public Shell {
   std::vector<std::string> opened_;
   std::optional<std::string> next_folder_;
   std::optional<std::string> open_error_;
+  std::optional<PanelGeometry> geometry_;
+  bool visible_ = true;
 };
 
 }  // namespace kelo::test
