@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps build build-test build-asan test-native test-asan test-ui format clean
+.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz format clean
 
 deps:
 	scripts/deps
@@ -31,7 +31,10 @@ test-asan: build-asan
 test-ui: deps
 	@if [ -f ui/package.json ]; then cd ui && npm test; fi
 
-test: test-native test-asan test-ui
+test-fuzz: deps
+	scripts/fuzz $(BUILD)/fuzz
+
+test: test-native test-asan test-ui test-fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
