@@ -2,6 +2,10 @@
 # Each is a cache entry so a build can point it elsewhere (the test build does).
 set(KELO_PRODUCT_NAME "Kelo" CACHE STRING "Product name shown in the title and messages")
 set(KELO_APP_IDENTIFIER "app.kelo.revivev" CACHE STRING "Application identifier")
+set(KELO_HUB_BASE_ADDRESS "https://huggingface.co" CACHE STRING
+    "Model hub web site: scheme and host, no trailing slash")
+set(KELO_HUB_PREFIX "hf.co/" CACHE STRING
+    "How the local model runner spells the hub for hub models, followed by a slash")
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/settings.hpp.in ${CMAKE_BINARY_DIR}/generated/kelo/settings.hpp @ONLY)
 add_library(kelo_settings INTERFACE)
