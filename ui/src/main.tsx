@@ -1,0 +1,4 @@
+import { render } from "preact";
+import "./styles/fonts.css";
+
+render(<p>Kelo</p>, document.getElementById("root")!);
