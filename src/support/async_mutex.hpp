@@ -14,6 +14,30 @@
 namespace kelo {
 
 class AsyncMutex {
+ private:
+  // The initiation lives outside the coroutine: temporaries inside a co_await expression are
+  // not destroyed reliably by GCC 12.
+  template <class Token>
+  auto wait_turn(Token&& token) {
+    return asio::async_initiate<Token, void()>(
+        [this](auto handler) {
+          std::unique_lock state(state_);
+          if (!locked_) {
+            // Released between the fast path and here: take it and resume at once.
+            locked_ = true;
+            state.unlock();
+            auto executor = asio::get_associated_executor(handler);
+            asio::post(executor, std::move(handler));
+            return;
+          }
+          waiters_.emplace_back([handler = std::move(handler)]() mutable {
+            auto executor = asio::get_associated_executor(handler);
+            asio::post(executor, std::move(handler));
+          });
+        },
+        token);
+  }
+
  public:
   // Holds the mutex until destroyed; ownership passes to the next waiter in line.
   class Guard {
@@ -53,23 +77,7 @@ class AsyncMutex {
         co_return Guard(this);
       }
     }
-    co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
-        [this](auto handler) {
-          std::unique_lock state(state_);
-          if (!locked_) {
-            // Released between the fast path and here: take it and resume at once.
-            locked_ = true;
-            state.unlock();
-            auto executor = asio::get_associated_executor(handler);
-            asio::post(executor, std::move(handler));
-            return;
-          }
-          waiters_.emplace_back([handler = std::move(handler)]() mutable {
-            auto executor = asio::get_associated_executor(handler);
-            asio::post(executor, std::move(handler));
-          });
-        },
-        asio::use_awaitable);
+    co_await wait_turn(asio::use_awaitable);
     co_return Guard(this);
   }
 

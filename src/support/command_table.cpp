@@ -32,7 +32,9 @@ void CommandTable::add(std::string name, Background handler) {
   entries_[std::move(name)] = Entry{nullptr, std::move(handler)};
 }
 
-bool CommandTable::contains(std::string_view name) const { return entries_.contains(name); }
+bool CommandTable::contains(std::string_view name) const {
+  return entries_.contains(name);
+}
 
 void CommandTable::call(std::string_view name, Json args, Answer answer) const {
   const auto entry = entries_.find(name);

@@ -14,11 +14,17 @@ std::string compact_line(const Json& value) {
   return text;
 }
 
-std::string compact(const Json& value) { return value.dump(-1, ' ', false, on_bad_utf8); }
+std::string compact(const Json& value) {
+  return value.dump(-1, ' ', false, on_bad_utf8);
+}
 
-std::string compact(const OrderedJson& value) { return value.dump(-1, ' ', false, on_bad_utf8); }
+std::string compact(const OrderedJson& value) {
+  return value.dump(-1, ' ', false, on_bad_utf8);
+}
 
-std::string indented(const Json& value) { return value.dump(2, ' ', false, on_bad_utf8); }
+std::string indented(const Json& value) {
+  return value.dump(2, ' ', false, on_bad_utf8);
+}
 
 std::optional<Json> parse_whole(std::string_view text) {
   auto value = Json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -16,7 +16,11 @@ void write_line(std::string_view prefix, std::string_view message) {
 }
 }  // namespace
 
-void kelo(std::string_view message) { write_line("[kelo] ", message); }
-void worker(std::string_view line) { write_line("[worker] ", line); }
+void kelo(std::string_view message) {
+  write_line("[kelo] ", message);
+}
+void worker(std::string_view line) {
+  write_line("[worker] ", line);
+}
 
 }  // namespace kelo::log

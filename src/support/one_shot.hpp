@@ -59,12 +59,14 @@ class OneShotSender {
 
   // Sends the value; later sends change nothing.
   void send(T value) {
-    if (auto state = std::exchange(state_, nullptr)) one_shot_detail::close<T>(*state, std::optional<T>(std::move(value)));
+    if (auto state = std::exchange(state_, nullptr))
+      one_shot_detail::close<T>(*state, std::optional<T>(std::move(value)));
   }
 
  private:
   void drop() {
-    if (auto state = std::exchange(state_, nullptr)) one_shot_detail::close<T>(*state, std::nullopt);
+    if (auto state = std::exchange(state_, nullptr))
+      one_shot_detail::close<T>(*state, std::nullopt);
   }
   std::shared_ptr<one_shot_detail::State<T>> state_;
 };
@@ -78,16 +80,24 @@ class OneShotReceiver {
   // The sent value, or nothing when the sender went away without sending. Throws
   // asio::error::operation_aborted when the wait is cancelled.
   asio::awaitable<std::optional<T>> receive() {
-    auto state = state_;
-    co_await asio::async_initiate<decltype(asio::use_awaitable), void(std::error_code)>(
-        [state](auto handler) {
+    co_await wait_closed(state_, asio::use_awaitable);
+    std::lock_guard lock(state_->mutex);
+    co_return std::move(state_->value);
+  }
+
+ private:
+  // The initiation lives outside the coroutine: temporaries inside a co_await expression are
+  // not destroyed reliably by GCC 12.
+  template <class Token>
+  static auto wait_closed(const std::shared_ptr<one_shot_detail::State<T>>& state, Token&& token) {
+    return asio::async_initiate<Token, void(std::error_code)>(
+        [](auto handler, std::shared_ptr<one_shot_detail::State<T>> state) {
           auto executor = asio::get_associated_executor(handler);
           auto slot = asio::get_associated_cancellation_slot(handler);
-          auto shared_handler = std::make_shared<std::optional<decltype(handler)>>(std::move(handler));
-          auto finish = [shared_handler, executor](std::error_code error) {
-            if (!shared_handler->has_value()) return;
-            auto h = std::move(**shared_handler);
-            shared_handler->reset();
+          auto pending = std::make_shared<std::optional<decltype(handler)>>(std::move(handler));
+          auto finish = [pending, executor](std::error_code error) {
+            auto h = std::move(**pending);
+            pending->reset();
             asio::post(executor, [h = std::move(h), error]() mutable { std::move(h)(error); });
           };
           std::unique_lock lock(state->mutex);
@@ -96,7 +106,7 @@ class OneShotReceiver {
             finish({});
             return;
           }
-          // `finish` runs at most once under the state's lock or after close, whichever first.
+          // Whichever comes first, the value or a cancellation, finishes the wait; once.
           auto once = std::make_shared<std::once_flag>();
           state->wake = [finish, once]() { std::call_once(*once, finish, std::error_code{}); };
           if (slot.is_connected()) {
@@ -109,12 +119,9 @@ class OneShotReceiver {
             });
           }
         },
-        asio::use_awaitable);
-    std::lock_guard lock(state->mutex);
-    co_return std::move(state->value);
+        token, state);
   }
 
- private:
   std::shared_ptr<one_shot_detail::State<T>> state_;
 };
 

@@ -10,7 +10,9 @@ Runtime::Runtime(unsigned threads, unsigned blocking_threads)
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
 }
 
-Runtime::~Runtime() { stop(); }
+Runtime::~Runtime() {
+  stop();
+}
 
 void Runtime::stop() {
   keep_running_.reset();

@@ -91,7 +91,10 @@ std::string_view first_scalars(std::string_view text, std::size_t limit) {
 char32_t next_scalar(std::string_view text, std::size_t& pos) {
   const auto b0 = static_cast<unsigned char>(text[pos]);
   int extra = b0 < 0x80 ? 0 : b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : 3;
-  char32_t value = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
+  char32_t value = extra == 0   ? b0
+                   : extra == 1 ? (b0 & 0x1F)
+                   : extra == 2 ? (b0 & 0x0F)
+                                : (b0 & 0x07);
   ++pos;
   for (; extra > 0 && pos < text.size(); --extra, ++pos) {
     value = (value << 6) | (static_cast<unsigned char>(text[pos]) & 0x3F);

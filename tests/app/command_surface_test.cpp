@@ -96,7 +96,8 @@ TEST(CommandSurface, BackgroundCommandsRunConcurrently) {
   auto release = release_first.get_future().share();
   surface.table.add("slow", [&](Json) -> asio::awaitable<Reply> {
     first_started.set_value();
-    co_await surface.runtime.run_blocking([release] { release.wait(); });
+    auto wait_for_release = [release] { release.wait(); };
+    co_await surface.runtime.run_blocking(std::move(wait_for_release));
     co_return "slow";
   });
   std::promise<Reply> slow_reply;
