@@ -1,0 +1,15 @@
+#include "audit/activity_command.hpp"
+
+#include "audit/activity_feed.hpp"
+#include "worker/home.hpp"
+
+namespace kelo::audit {
+
+void add_activity_command(CommandTable& table, Runtime& runtime) {
+  table.add("activity", [&runtime](Json) -> asio::awaitable<Reply> {
+    co_return co_await runtime.run_blocking(
+        [] { return activity_reply(worker::kelo_home() / "audit.log", process_tally()); });
+  });
+}
+
+}  // namespace kelo::audit

@@ -1,0 +1,40 @@
+// The last-use tally behind the feed's `total` and `lastByApp`: how many complete lines the log
+// holds and, per app, the greatest time it was active. It reads each byte of the log once per
+// run of the program, then only what was appended; when the log shrinks it starts again.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kelo::audit {
+
+struct TallyCounts {
+  std::uint64_t total = 0;
+  std::map<std::string, std::string> last_by_app;
+};
+
+class ActivityTally {
+ public:
+  // Brings the tally up to date with the log at `log` and returns its counts. Nothing when the
+  // log's length cannot be read, the log cannot be opened or sought, or an earlier update failed
+  // halfway (the tally may then be half written and is not trusted again).
+  std::optional<TallyCounts> update(const std::filesystem::path& log);
+
+ private:
+  std::optional<TallyCounts> update_locked(const std::filesystem::path& log, std::uint64_t length);
+
+  std::mutex mutex_;
+  bool broken_ = false;
+  std::optional<std::filesystem::path> path_;
+  std::uint64_t offset_ = 0;
+  TallyCounts counts_;
+};
+
+// The one tally of this process.
+ActivityTally& process_tally();
+
+}  // namespace kelo::audit
