@@ -19,7 +19,9 @@ fs::path kelo_home() {
   return fs::path(".kelo");
 }
 
-fs::path pid_file_path() { return kelo_home() / "app-worker.pid"; }
+fs::path pid_file_path() {
+  return kelo_home() / "app-worker.pid";
+}
 
 void write_pid_file(std::uint32_t pid) {
   const auto path = pid_file_path();

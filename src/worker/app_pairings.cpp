@@ -1,0 +1,98 @@
+// Standing an app pairing down (and forgetting it), and disconnecting the machine.
+#include <filesystem>
+#include <vector>
+
+#include "platform/posix/atomic_file.hpp"
+#include "platform/posix/process.hpp"
+#include "support/text.hpp"
+#include "support/utf8.hpp"
+#include "worker/home.hpp"
+#include "worker/runtime_paths.hpp"
+#include "worker/supervision.hpp"
+
+namespace kelo::worker {
+
+namespace {
+
+// The worker's count of pairings it still serves, from the first JSON line it printed.
+std::optional<std::uint64_t> remaining_pairings(std::string_view output) {
+  const auto value = text::first_json_line(output);
+  if (!value || !value->is_object()) return std::nullopt;
+  const auto remaining = value->find("remaining");
+  if (remaining == value->end()) return std::nullopt;
+  if (remaining->is_number_unsigned()) return remaining->get<std::uint64_t>();
+  if (remaining->is_number_integer() && remaining->get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(remaining->get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+asio::awaitable<Reply> Supervision::stand_down(std::string app_id,
+                                               std::optional<std::string> environment, bool erase) {
+  const std::string app(text::trim(utf8::decode_lenient(app_id)));
+  if (app.empty()) co_return std::unexpected<std::string>("Which app? This one has no id.");
+  std::optional<std::string> env;
+  if (environment) {
+    std::string trimmed(text::trim(utf8::decode_lenient(*environment)));
+    if (!trimmed.empty()) env = std::move(trimmed);
+  }
+  const auto paths = locate_runtime(resources_);
+  if (!paths) co_return std::unexpected(paths.error());
+
+  std::vector<std::string> argv{paths->node.string(), paths->script.string(), "forget", "--app",
+                                app};
+  if (env) argv.insert(argv.end(), {"--environment", *env});
+  if (erase) argv.push_back("--erase");
+  const auto run = co_await platform::run_captured(std::move(argv));
+  if (!run)
+    co_return std::unexpected<std::string>("could not stand that pairing down: " + run.error());
+  if (!run->status.success()) {
+    const auto decoded = utf8::decode_lenient(run->err);
+    const auto refusal = text::trim(decoded);
+    if (refusal.empty())
+      co_return std::unexpected<std::string>("The worker refused to stand that pairing down.");
+    co_return std::unexpected(std::string(refusal));
+  }
+  const auto remaining = remaining_pairings(utf8::decode_lenient(run->out));
+  if (!remaining)
+    co_return std::unexpected<std::string>("The worker did not say what happened to that pairing.");
+
+  if (*remaining > 0) {
+    // The worker serves the pairings left; the start ends the running one first.
+    const auto started = co_await start(std::nullopt, std::nullopt);
+    if (!started) co_return std::unexpected(started.error());
+    co_return nullptr;
+  }
+  co_await stop();
+  co_await probe();
+  co_await publish_status();
+  co_return nullptr;
+}
+
+asio::awaitable<Reply> Supervision::disconnect() {
+  co_await stop();
+  bool reset = false;
+  if (const auto paths = locate_runtime(resources_)) {
+    std::vector<std::string> argv{paths->node.string(), paths->script.string(), "--reset"};
+    const auto run = co_await platform::run_captured(std::move(argv));
+    reset = run && run->status.success();
+  }
+  if (!reset) {
+    // The worker could not clear its pairing itself: empty its token file so it reads as
+    // unpaired.
+    const auto token = kelo_home() / "worker.json";
+    std::error_code error;
+    if (std::filesystem::exists(token, error)) {
+      const auto written = platform::replace_file(token, "{}");
+      if (!written)
+        co_return std::unexpected<std::string>("could not clear the pairing: " + written.error());
+    }
+  }
+  co_await probe();
+  co_await publish_status();
+  co_return nullptr;
+}
+
+}  // namespace kelo::worker

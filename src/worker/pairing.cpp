@@ -1,0 +1,64 @@
+// Connect links: who is asking (describe), pairing with a broker, and declining.
+#include <vector>
+
+#include "platform/posix/process.hpp"
+#include "support/text.hpp"
+#include "support/utf8.hpp"
+#include "worker/runtime_paths.hpp"
+#include "worker/supervision.hpp"
+
+namespace kelo::worker {
+
+namespace {
+
+Json text_or_null(const std::optional<std::string>& value) {
+  return value ? Json(*value) : Json(nullptr);
+}
+
+}  // namespace
+
+asio::awaitable<void> Supervision::describe(std::string url, std::optional<std::string> nonce,
+                                            std::optional<std::string> want) {
+  Json identity = nullptr;
+  if (const auto paths = locate_runtime(resources_)) {
+    std::vector<std::string> argv{paths->node.string(), paths->script.string(), "describe",
+                                  "--broker", url};
+    const auto run = co_await platform::run_captured(std::move(argv));
+    if (run) {
+      // The first JSON line decides; only an object naming an app describes one.
+      const auto value = text::first_json_line(utf8::decode_lenient(run->out));
+      if (value && value->is_object() && value->contains("app")) identity = *value;
+    }
+  }
+  Json link = Json::object();
+  link["url"] = std::move(url);
+  link["nonce"] = text_or_null(nonce);
+  link["want"] = text_or_null(want);
+  link["identity"] = std::move(identity);
+  emit("kelo-link", compact(link));
+}
+
+asio::awaitable<Reply> Supervision::pair(std::string broker, std::optional<std::string> nonce) {
+  if (text::trim(utf8::decode_lenient(broker)).empty()) {
+    co_return std::unexpected<std::string>(
+        "Paste the connect link from the app you are connecting.");
+  }
+  const auto started = co_await start(std::move(broker), std::move(nonce));
+  if (!started) co_return std::unexpected(started.error());
+  co_return nullptr;
+}
+
+asio::awaitable<void> Supervision::decline_pairing(std::string broker, std::string nonce) {
+  const std::string trimmed_broker(text::trim(utf8::decode_lenient(broker)));
+  const std::string trimmed_nonce(text::trim(utf8::decode_lenient(nonce)));
+  if (trimmed_broker.empty() || trimmed_nonce.empty()) co_return;
+  const auto paths = locate_runtime(resources_);
+  if (!paths) co_return;
+  // Whatever happens, the person has already said no; there is nothing to report.
+  std::vector<std::string> argv{paths->node.string(), paths->script.string(), "decline",
+                                "--broker",           trimmed_broker,         "--pair-nonce",
+                                trimmed_nonce};
+  (void)co_await platform::run_captured(std::move(argv));
+}
+
+}  // namespace kelo::worker

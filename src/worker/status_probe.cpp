@@ -1,0 +1,75 @@
+// The status probe: a short run of the worker with "--status --json", merged into the record,
+// which is then published.
+#include <vector>
+
+#include "platform/posix/paths.hpp"
+#include "support/log.hpp"
+#include "support/utf8.hpp"
+#include "worker/line_rules.hpp"
+#include "worker/probe_answer.hpp"
+#include "worker/runtime_paths.hpp"
+#include "worker/supervision.hpp"
+
+namespace kelo::worker {
+
+namespace {
+
+// This build's words for the machine in the status record.
+constexpr const char* platform_word = "linux";
+#if defined(__x86_64__)
+constexpr const char* arch_word = "x86_64";
+#elif defined(__aarch64__)
+constexpr const char* arch_word = "aarch64";
+#else
+#error "Name this architecture for the status record."
+#endif
+
+}  // namespace
+
+asio::awaitable<void> Supervision::probe() {
+  const auto paths = locate_runtime(resources_);
+  if (!paths) {
+    log::kelo("probe: the worker is missing from this build \u2014 cannot read status");
+    co_return;
+  }
+  std::vector<std::string> argv{paths->node.string(), paths->script.string(), "--status", "--json"};
+  auto run = co_await platform::run_captured(std::move(argv));
+  if (!run) {
+    log::kelo("probe: could not run " + paths->script.string() + ": " + run.error());
+    co_return;
+  }
+  auto answer = find_probe_answer(utf8::decode_lenient(run->out));
+  if (!answer) {
+    log::kelo(no_answer_message(run->status.describe(), utf8::decode_lenient(run->err)));
+  }
+  auto hostname = platform::host_name();
+
+  std::string payload;
+  {
+    auto guard = co_await state_->mutex.lock();
+    auto& status = state_->status;
+    if (answer) {
+      merge_probe(status, std::move(*answer));
+      recompute_serving_flags(status);
+    }
+    status.machine = Machine{std::move(hostname), platform_word, arch_word, std::nullopt};
+    payload = to_compact_json(status);
+  }
+  emit("kelo://status", std::move(payload));
+}
+
+asio::awaitable<OrderedJson> Supervision::status_record() {
+  auto guard = co_await state_->mutex.lock();
+  co_return to_json(state_->status);
+}
+
+asio::awaitable<void> Supervision::publish_status() {
+  std::string payload;
+  {
+    auto guard = co_await state_->mutex.lock();
+    payload = to_compact_json(state_->status);
+  }
+  emit("kelo://status", std::move(payload));
+}
+
+}  // namespace kelo::worker

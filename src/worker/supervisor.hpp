@@ -1,0 +1,64 @@
+// The worker supervisor: starts, watches, restarts and stops the worker; keeps and publishes the
+// status record; pairs the machine, signs it in and stands app pairings down; and serves the
+// page's worker commands.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "shell/shell.hpp"
+#include "support/command_table.hpp"
+#include "support/runtime.hpp"
+#include "worker/clock.hpp"
+#include "worker/worker_control.hpp"
+#include "worker/worker_state.hpp"
+
+namespace kelo::worker {
+
+class Supervision;
+
+class Supervisor final : public WorkerControl {
+ public:
+  // `resources` is the folder holding runtime/node and runtime/worker.mjs. `clock` times the
+  // restarts (the steady clock when not given); `state` is the worker state to keep (a fresh one
+  // when not given). The runtime and the shell must outlive the supervisor.
+  Supervisor(kelo::Runtime& runtime, Shell& shell, std::filesystem::path resources,
+             std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<WorkerState> state = nullptr);
+
+  // Stops talking to the shell at once. A running worker is left alone, as when the program
+  // quits (the next launch ends it through the process-id file); call stop() first to end it.
+  ~Supervisor() override;
+
+  Supervisor(const Supervisor&) = delete;
+  Supervisor& operator=(const Supervisor&) = delete;
+
+  // The shared worker state, for the application state to hold.
+  std::shared_ptr<WorkerState> state() const;
+
+  asio::awaitable<std::expected<void, std::string>> start(
+      std::optional<std::string> broker, std::optional<std::string> nonce) override;
+  asio::awaitable<void> probe() override;
+  asio::awaitable<OrderedJson> status_record() override;
+  asio::awaitable<void> describe(std::string url, std::optional<std::string> nonce,
+                                 std::optional<std::string> want) override;
+
+  // Stop on command: ends the worker, forgets its process id and resets the whole record. Emits
+  // nothing; callers probe and publish.
+  asio::awaitable<void> stop();
+
+  // The launch task: ends a worker left by an earlier run, probes once, then starts the worker
+  // if the machine is paired (logging why not otherwise).
+  asio::awaitable<void> launch();
+
+  // One line of worker output, as the readers hand it over.
+  asio::awaitable<void> handle_line(std::string line);
+
+  // Registers status, refresh, reconnect, pause, pair, decline_pairing, sign_in_kelo,
+  // cancel_sign_in, disconnect, unpair_app and forget_app.
+  void add_commands(CommandTable& table);
+
+ private:
+  std::shared_ptr<Supervision> inside_;
+};
+
+}  // namespace kelo::worker
