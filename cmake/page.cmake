@@ -18,7 +18,7 @@ file(GLOB_RECURSE kelo_page_inputs CONFIGURE_DEPENDS
   ${kelo_page_dir}/src/* ${kelo_page_dir}/public/*)
 list(APPEND kelo_page_inputs
   ${kelo_page_dir}/index.html ${kelo_page_dir}/package.json ${kelo_page_dir}/package-lock.json
-  ${kelo_page_dir}/vite.config.ts ${kelo_page_dir}/tsconfig.json ${kelo_page_dir}/scripts/embed.mjs)
+  ${kelo_page_dir}/vite.config.ts ${kelo_page_dir}/tsconfig.json ${kelo_page_dir}/tsconfig.app.json ${kelo_page_dir}/scripts/embed.mjs)
 
 # The build writes into this build tree, never into ui/, so build folders don't race each other.
 add_custom_command(

@@ -1,0 +1,98 @@
+// Status records for designing screens and for the page's tests: each names a state of the
+// machine the panel must show well.
+import type { Status } from "../src/types";
+
+const base: Status = {
+  running: true,
+  paired: true,
+  connected: true,
+  broker: "https://broker.example",
+  version: "1.4.2",
+  app: { id: "app-notes", name: "Notes", pairedAt: "2026-11-02T09:12:00Z", revivev: null },
+  apps: [
+    {
+      id: "app-notes",
+      name: "Notes",
+      pairedAt: "2026-11-02T09:12:00Z",
+      revivev: "https://notes.example/kelo",
+    },
+  ],
+  serving: [
+    {
+      id: "app-notes",
+      name: "Notes",
+      environment: "production",
+      broker: "https://broker.example",
+      refused: false,
+      live: true,
+    },
+  ],
+  machine: { hostname: "studio", platform: "linux", arch: "x86_64", memory: null },
+  runtimes: [
+    { id: "shell", displayName: "Shell", costClass: "free", authenticated: true },
+    {
+      id: "claude",
+      displayName: "Claude Code",
+      costClass: "subscription",
+      authenticated: true,
+      plan: "Pro",
+    },
+    { id: "ollama", displayName: "Ollama", costClass: "local", authenticated: null },
+  ],
+  unusable: [],
+  policy: null,
+  service: { state: "running" },
+  lastLine: "[kelo] connected to the broker",
+  owner: { signedIn: true, machineId: "m-1", operator: false },
+  paused: false,
+};
+
+export const scenarios: Record<string, Status | null> = {
+  ready: base,
+  "needs-you": {
+    ...base,
+    runtimes: [base.runtimes[0]!, base.runtimes[2]!],
+    unusable: [
+      { id: "codex", displayName: "Codex", authHint: "Run `codex login`" },
+      { id: "claude", displayName: "Claude Code" },
+    ],
+  },
+  paused: {
+    ...base,
+    running: false,
+    connected: false,
+    paused: true,
+    serving: [],
+    lastLine: "[kelo] paused by you",
+  },
+  unreachable: {
+    ...base,
+    connected: false,
+    lastLine: "[kelo] broker unreachable: connection refused",
+  },
+  restarting: {
+    ...base,
+    running: false,
+    connected: false,
+    serving: [],
+    lastLine: "[kelo] worker exited (exit code: 1)",
+  },
+  unpaired: {
+    ...base,
+    paired: false,
+    connected: false,
+    app: null,
+    serving: [],
+    apps: [
+      { id: "app-a", name: "Sketch Pad", revivev: "https://sketch.example/kelo" },
+      { id: "app-b", name: "Notes", revivev: "https://notes.example/kelo" },
+    ],
+    lastLine: null,
+  },
+  // The first status call fails: the header stays on "Starting up".
+  "no-status": null,
+};
+
+export function copy<T>(value: T): T {
+  return value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T);
+}

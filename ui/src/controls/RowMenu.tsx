@@ -1,0 +1,184 @@
+// A menu of actions behind a three-dot button. It keeps inside the panel's scrolling body,
+// closes when scrolled out of it, and hands its button to the chosen action so that whatever
+// the action opens can return focus there.
+import type { JSX } from "preact";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { Icon, type IconName } from "./Icon";
+import { listKeyTarget } from "./listKeys";
+import { useOutsidePress } from "./outsidePress";
+
+export interface MenuItem {
+  id: string;
+  label: string;
+  icon?: IconName;
+  danger?: boolean;
+  ruled?: boolean;
+  disabled?: boolean;
+}
+
+const margin = 6;
+const gap = 4;
+
+// The box a menu must stay inside: the scrolling body it sits in, else the window.
+function bounds(from: Element): { top: number; bottom: number; body: Element | null } {
+  const body = from.closest("[data-scroll-body]");
+  if (body) {
+    const rect = body.getBoundingClientRect();
+    return { top: rect.top, bottom: rect.bottom, body };
+  }
+  return { top: 0, bottom: window.innerHeight, body: null };
+}
+
+// Where the menu goes: below the button unless it does not fit there and there is more room
+// above; then shifted so it stays `margin` inside the box. Answers the menu's top in the
+// same coordinates as the rectangles.
+export function placeMenu(
+  button: { top: number; bottom: number },
+  menuHeight: number,
+  box: { top: number; bottom: number },
+): { top: number; upward: boolean } {
+  const below = box.bottom - button.bottom;
+  const above = button.top - box.top;
+  const upward = below < menuHeight + margin && above > below;
+  let top = upward ? button.top - gap - menuHeight : button.bottom + gap;
+  if (top + menuHeight > box.bottom - margin) top = box.bottom - margin - menuHeight;
+  if (top < box.top + margin) top = box.top + margin;
+  return { top, upward };
+}
+
+export function RowMenu(props: {
+  label: string;
+  items: MenuItem[];
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onChoose: (id: string, button: HTMLElement) => void;
+  variant?: "row" | "bar";
+  disabled?: boolean;
+}): JSX.Element {
+  const anchor = useRef<HTMLSpanElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const menu = useRef<HTMLDivElement>(null);
+  const [place, setPlace] = useState<{ top: number; upward: boolean } | null>(null);
+
+  useLayoutEffect(() => {
+    if (!props.open) {
+      setPlace(null);
+      return;
+    }
+    const buttonEl = button.current!;
+    const menuEl = menu.current!;
+    const box = bounds(buttonEl);
+    const rect = buttonEl.getBoundingClientRect();
+    const placed = placeMenu(rect, menuEl.offsetHeight, box);
+    const anchorTop = anchor.current!.getBoundingClientRect().top;
+    setPlace({ top: placed.top - anchorTop, upward: placed.upward });
+    menuEl.querySelector<HTMLElement>('[role="menuitem"]')?.focus({ preventScroll: true });
+
+    // One frame after opening, start watching the body's scrolling.
+    if (!box.body) return;
+    const body = box.body;
+    const onScroll = () => {
+      const edge = body.getBoundingClientRect();
+      const own = menuEl.getBoundingClientRect();
+      if (own.top < edge.top - 1 || own.bottom > edge.bottom + 1) props.onOpenChange(false);
+    };
+    const frame = requestAnimationFrame(() => body.addEventListener("scroll", onScroll));
+    return () => {
+      cancelAnimationFrame(frame);
+      body.removeEventListener("scroll", onScroll);
+    };
+  }, [props.open]);
+
+  useOutsidePress(
+    props.open,
+    () => [button.current, menu.current],
+    () => props.onOpenChange(false),
+  );
+
+  const close = () => {
+    props.onOpenChange(false);
+    button.current?.focus({ preventScroll: true });
+  };
+  const choose = (item: MenuItem) => {
+    if (item.disabled) return;
+    close();
+    props.onChoose(item.id, button.current!);
+  };
+  const onButtonKey = (event: KeyboardEvent) => {
+    if (!props.open && (event.key === "ArrowDown" || event.key === "ArrowUp")) {
+      event.preventDefault();
+      props.onOpenChange(true);
+    }
+  };
+  const onMenuKey = (event: KeyboardEvent) => {
+    const items = Array.from(
+      menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [],
+    );
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    if (event.key === "Escape") {
+      event.preventDefault();
+      event.stopPropagation();
+      close();
+      return;
+    }
+    if (event.key === "Tab") {
+      props.onOpenChange(false);
+      return;
+    }
+    if ((event.key === "Enter" || event.key === " ") && at >= 0) {
+      event.preventDefault();
+      choose(props.items[at]!);
+      return;
+    }
+    const next = listKeyTarget(event.key, at, items.length);
+    if (next === null) return;
+    event.preventDefault();
+    items[next]!.focus({ preventScroll: true });
+  };
+
+  const bar = props.variant === "bar";
+  return (
+    <span ref={anchor} class={`menu-anchor${props.open ? " menu-open" : ""}`}>
+      <button
+        type="button"
+        ref={button}
+        class={bar ? "icon-btn menu-button" : "menu-button menu-button-row"}
+        aria-haspopup="menu"
+        aria-expanded={props.open}
+        aria-label={props.label}
+        title={bar ? props.label : undefined}
+        disabled={props.disabled}
+        onClick={() => props.onOpenChange(!props.open)}
+        onKeyDown={onButtonKey}
+      >
+        <Icon name="more" size={15} />
+      </button>
+      {props.open && (
+        <div
+          ref={menu}
+          role="menu"
+          aria-label={props.label}
+          class={`menu${place?.upward ? " menu-up" : ""}`}
+          style={{ top: place ? `${place.top}px` : "0px", opacity: place ? undefined : 0 }}
+          onKeyDown={onMenuKey}
+        >
+          {props.items.map((item) => (
+            <div
+              role="menuitem"
+              key={item.id}
+              tabIndex={-1}
+              aria-disabled={item.disabled || undefined}
+              class={`menu-item${item.danger ? " menu-danger" : ""}${
+                item.danger || item.ruled ? " menu-ruled" : ""
+              }`}
+              onClick={() => choose(item)}
+            >
+              {item.icon && <Icon name={item.icon} />}
+              <span>{item.label}</span>
+            </div>
+          ))}
+        </div>
+      )}
+    </span>
+  );
+}

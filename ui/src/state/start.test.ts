@@ -1,0 +1,95 @@
+import { waitFor } from "@testing-library/preact";
+import { afterEach, describe, expect, it } from "vitest";
+import { ScriptedCore } from "../../dev/scriptedCore";
+import { copy, scenarios } from "../../dev/scenarios";
+import { startPage } from "./start";
+import { activityLoaded, activityTotal, busy, pairing, status, statusLoaded, update } from "./root";
+
+let stops: (() => void)[] = [];
+afterEach(() => {
+  for (const stop of stops) stop();
+  stops = [];
+});
+
+const begin = () => {
+  const stop = startPage();
+  stops.push(stop);
+  return stop;
+};
+
+const install = (core: ScriptedCore) => {
+  window.__KELO__ = core;
+  return core;
+};
+
+describe("start", () => {
+  it("asks for a waiting update, subscribes, then asks for the status", async () => {
+    const core = install(new ScriptedCore({ updateWaiting: "1.5.0" }));
+    const listening: number[] = [];
+    const invoke = core.invoke.bind(core);
+    core.invoke = (name, args) => {
+      if (name === "status") listening.push(core.listenerCount("kelo://status"));
+      return invoke(name, args);
+    };
+    const stop = begin();
+    expect(core.calls.map((c) => c.name)).toEqual(["update_waiting", "status", "activity"]);
+    expect(listening).toEqual([1]);
+    await waitFor(() => expect(statusLoaded.value).toBe(true));
+    expect(status.value?.paired).toBe(true);
+    expect(update.value).toBe("1.5.0");
+    stop();
+    expect(core.listenerCount("kelo://status")).toBe(0);
+  });
+
+  it("counts a failed first status as loaded and a failed activity as loaded", async () => {
+    install(new ScriptedCore({ status: null, activity: null }));
+    begin();
+    await waitFor(() => expect(statusLoaded.value && activityLoaded.value).toBe(true));
+    expect(status.value).toBeNull();
+    expect(activityTotal.value).toBe(0);
+  });
+
+  it("replaces the status and the pairing state whole from events, ignoring odd payloads", async () => {
+    const core = install(new ScriptedCore());
+    begin();
+    await waitFor(() => expect(status.value).not.toBeNull());
+    core.emit("kelo://status", scenarios.paused);
+    expect(status.value?.paused).toBe(true);
+    core.emit("kelo://status", "garbage");
+    expect(status.value?.paused).toBe(true);
+    core.emit("kelo://pairing", { code: "ABCD-1234", url: null, paired: false });
+    expect(pairing.value).toEqual({ code: "ABCD-1234", url: null, paired: false, error: null });
+    core.emit("kelo://update-ready", "2.0.0");
+    expect(update.value).toBe("2.0.0");
+  });
+
+  it("refreshes after a finished pull or sign-in, and not after a failed pull", async () => {
+    const core = install(new ScriptedCore());
+    begin();
+    await waitFor(() => expect(status.value).not.toBeNull());
+    core.emit("kelo://pull", { done: true, error: "disk full" });
+    core.emit("kelo://pull", { done: false });
+    expect(core.callsOf("refresh")).toHaveLength(0);
+    core.emit("kelo://pull", { done: true });
+    core.emit("kelo://signin", { done: true, error: "cancelled" });
+    expect(core.callsOf("refresh")).toHaveLength(2);
+    await waitFor(() => expect(busy.value).toBe(false));
+  });
+
+  it("refreshes on every focus while the machine lists no AI", async () => {
+    const empty = copy(scenarios.ready!);
+    empty.runtimes = [];
+    const core = install(new ScriptedCore({ status: empty }));
+    begin();
+    await waitFor(() => expect(status.value).not.toBeNull());
+    window.dispatchEvent(new Event("focus"));
+    window.dispatchEvent(new Event("focus"));
+    expect(core.callsOf("refresh")).toHaveLength(2);
+    core.status = copy(scenarios.ready!);
+    await waitFor(() => expect(busy.value).toBe(false));
+    window.dispatchEvent(new Event("focus"));
+    await waitFor(() => expect(status.value?.runtimes.length).toBe(3));
+    window.dispatchEvent(new Event("focus"));
+    expect(core.callsOf("refresh")).toHaveLength(3);
+  });
+});
