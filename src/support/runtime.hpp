@@ -35,10 +35,12 @@ class Runtime {
   template <class F>
   asio::awaitable<std::invoke_result_t<F>> run_blocking(F work) {
     using Result = std::invoke_result_t<F>;
-    co_return co_await asio::co_spawn(
-        blocking_.get_executor(),
-        [work = std::move(work)]() mutable -> asio::awaitable<Result> { co_return work(); },
-        asio::use_awaitable);
+    // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
+    auto on_pool = [work = std::move(work)]() mutable -> asio::awaitable<Result> {
+      co_return work();
+    };
+    co_return co_await asio::co_spawn(blocking_.get_executor(), std::move(on_pool),
+                                      asio::use_awaitable);
   }
 
  private:
