@@ -1,6 +1,8 @@
 # The two commands a newcomer needs: `make run` and `make test`. Both install what is missing.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Test builds never reach the internet: the update server is a closed loopback port.
+TEST_SETTINGS = -DKELO_UPDATE_BASE_URL=http://127.0.0.1:9
 
 .PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz format clean
 
@@ -15,11 +17,11 @@ run: build
 	scripts/run-demo $(BUILD)/release
 
 build-test: deps
-	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELO_WERROR=ON -DKELO_AUTOMATION=ON
+	cmake -S . -B $(BUILD)/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELO_WERROR=ON -DKELO_AUTOMATION=ON $(TEST_SETTINGS)
 	cmake --build $(BUILD)/test -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELO_WERROR=ON -DKELO_SANITIZE=ON
+	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELO_WERROR=ON -DKELO_SANITIZE=ON $(TEST_SETTINGS)
 	cmake --build $(BUILD)/asan -j $(JOBS)
 
 test-native: build-test

@@ -2,6 +2,10 @@
 # Each is a cache entry so a build can point it elsewhere (the test build does).
 set(KELO_PRODUCT_NAME "Kelo" CACHE STRING "Product name shown in the title and messages")
 set(KELO_APP_IDENTIFIER "app.kelo.revivev" CACHE STRING "Application identifier")
+set(KELO_UPDATE_BASE_URL "https://updates.kelo.app" CACHE STRING
+    "Base address of the update server (the test build points it at a closed loopback port)")
+set(KELO_UPDATE_PUBLIC_KEY "" CACHE STRING
+    "Minisign public key of releases: the base64 form of the public-key file (152 characters); empty: no update is ever installed")
 set(KELO_HUB_BASE_ADDRESS "https://huggingface.co" CACHE STRING
     "Model hub web site: scheme and host, no trailing slash")
 set(KELO_HUB_PREFIX "hf.co/" CACHE STRING

@@ -1,0 +1,62 @@
+// Installing a release on Linux. The installed bundle is the program <prefix>/bin/kelo and its
+// resource folder <prefix>/lib/kelo; a release package is a compressed tarball of such a tree
+// (bin/kelo and lib/kelo at its top; anything else in it is left alone).
+//
+// The package is downloaded and unpacked in a staging folder beside the resource folder, so
+// nothing of the install changes until it is whole on disk. Then the two resource folders are
+// exchanged in one step and the new program is renamed over the old one. The running program
+// keeps its open files; the next start runs the new release. An install interrupted before
+// the swap leaves the old bundle untouched; one interrupted between the two renames leaves the
+// old program with the new resources, which the next update check repairs by installing again.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace kelo::update {
+
+struct InstallLayout {
+  std::filesystem::path program;    // <prefix>/bin/kelo
+  std::filesystem::path resources;  // <prefix>/lib/kelo
+
+  // The bundle under `prefix`; an error sentence when it is not there.
+  static std::expected<InstallLayout, std::string> under(const std::filesystem::path& prefix);
+  // The bundle of the running program; a copy run from its build folder has none.
+  static std::expected<InstallLayout, std::string> of_running_program();
+};
+
+// One install in progress, from its staging folder to the swap. Whatever is left of the
+// staging folder is removed when the object goes (call clean_up() to do it on a pool thread).
+class StagedInstall {
+ public:
+  // Removes what an earlier interrupted install left beside the bundle and makes a new
+  // staging folder. Blocking file work.
+  static std::expected<std::unique_ptr<StagedInstall>, std::string> prepare(InstallLayout layout);
+
+  ~StagedInstall();
+  StagedInstall(const StagedInstall&) = delete;
+  StagedInstall& operator=(const StagedInstall&) = delete;
+
+  // Where the package is to be downloaded.
+  std::filesystem::path package() const { return staging_ / "package"; }
+
+  // Unpacks the package with the tar tool found on PATH and checks that it holds a bundle.
+  asio::awaitable<std::expected<void, std::string>> unpack();
+
+  // Puts the unpacked bundle in place of the installed one. Blocking file work.
+  std::expected<void, std::string> swap_in();
+
+  // Removes the staging folder (and with it the old resource folder after a swap).
+  void clean_up();
+
+ private:
+  StagedInstall(InstallLayout layout, std::filesystem::path staging);
+
+  InstallLayout layout_;
+  std::filesystem::path staging_;
+};
+
+}  // namespace kelo::update

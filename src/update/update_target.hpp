@@ -1,0 +1,35 @@
+// What this copy of the program is, as the update server sees it: the system, the processor
+// architecture, the kind of package it was installed from, and its version.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelo::update {
+
+// The build's processor architecture: "x86_64", "aarch64", …
+std::string_view build_architecture();
+
+struct UpdateTarget {
+  std::string target = "linux";
+  std::string arch = std::string(build_architecture());
+  // The kind of package this copy came from: a compressed tarball of the install tree.
+  std::string bundle_type = "tarball";
+  std::string current_version;
+
+  // The release description's platform keys to try, in order: "linux-x86_64-tarball", then
+  // "linux-x86_64".
+  std::vector<std::string> platform_keys() const;
+};
+
+// The update endpoint for a server: its base address followed by
+// "/download/update/{{target}}/{{arch}}/{{current_version}}".
+std::string endpoint_pattern(std::string_view base_address);
+
+// Replaces the placeholders of `pattern`, written raw ("{{arch}}") or percent-encoded
+// ("%7B%7Barch%7D%7D", either case of hex digits), by the target's values; `{{bundle_type}}`
+// too.
+std::string expand_endpoint(std::string_view pattern, const UpdateTarget& target);
+
+}  // namespace kelo::update

@@ -1,0 +1,34 @@
+// The update task, spawned once at start: the first check a minute after launch, then one
+// every six hours until a release has been installed. Each failed attempt writes one line,
+// "[kelo] update check failed: " and why. After an install the version is recorded as the
+// waiting update, `kelo://update-ready` carries it to the page and the tray, and the task ends.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include "shell/shell.hpp"
+#include "update/update_clock.hpp"
+#include "update/updater.hpp"
+#include "update/waiting_update.hpp"
+
+namespace kelo::update {
+
+inline constexpr std::chrono::seconds first_check_delay{60};
+inline constexpr std::chrono::seconds check_interval{21'600};
+
+struct UpdateTask {
+  Updater& updater;
+  WaitingUpdate& waiting;
+  Shell& shell;
+  Clock& clock;
+  // Where the failure lines go: standard error, with the "[kelo] " prefix.
+  std::function<void(std::string_view)> log;
+};
+
+// Runs the schedule. The objects named by `task` must outlive it.
+asio::awaitable<void> run_update_task(UpdateTask task);
+
+}  // namespace kelo::update

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include "update/update_target.hpp"
+
+namespace kelo::update {
+namespace {
+
+TEST(UpdateEndpoint, FillsThePlaceholdersRawOrPercentEncoded) {
+  UpdateTarget target;
+  target.arch = "x86_64";
+  target.current_version = "0.1.7";
+  EXPECT_EQ(expand_endpoint(endpoint_pattern("https://updates.example/"), target),
+            "https://updates.example/download/update/linux/x86_64/0.1.7");
+  EXPECT_EQ(expand_endpoint(endpoint_pattern("http://127.0.0.1:9"), target),
+            "http://127.0.0.1:9/download/update/linux/x86_64/0.1.7");
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://u/%7B%7Btarget%7D%7D/%7b%7barch%7d%7d/{{current_version}}",
+       "https://u/linux/x86_64/0.1.7"},
+      {"https://u/{{bundle_type}}?v={{current_version}}", "https://u/tarball?v=0.1.7"},
+      {"https://u/{%7Barch}}/{{unknown}}/{{arch}/%7B", "https://u/x86_64/{{unknown}}/{{arch}/%7B"},
+      {"https://u/{{{{arch}}}}", "https://u/{{x86_64}}"},
+  };
+  for (const auto& [pattern, url] : cases) EXPECT_EQ(expand_endpoint(pattern, target), url);
+}
+
+TEST(UpdateEndpoint, LooksUpTheTarballKeyThenThePlainOne) {
+  UpdateTarget target;
+  target.arch = "aarch64";
+  EXPECT_EQ(target.platform_keys(),
+            (std::vector<std::string>{"linux-aarch64-tarball", "linux-aarch64"}));
+  EXPECT_FALSE(build_architecture().empty());
+}
+
+}  // namespace
+}  // namespace kelo::update
