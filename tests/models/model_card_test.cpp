@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include "models/loopback_server.hpp"
+#include "models/model_card.hpp"
+#include "models/models_harness.hpp"
+
+namespace kelo::models {
+namespace {
+
+using test::LoopbackServer;
+using test::ModelsHarness;
+
+TEST(ModelCard, ParameterCountsReadInBillions) {
+  struct Case {
+    std::optional<std::uint64_t> count;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      {std::nullopt, std::nullopt}, {999'999, std::nullopt},   {1'000'000, "0.0B"},
+      {7'615'616'512, "7.6B"},      {9'960'000'000, "10.0B"},  {10'000'000'000, "10B"},
+      {32'763'876'352, "33B"},      {405'000'000'000, "405B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readable_parameters(c.count), c.text);
+}
+
+TEST(ModelCard, BaseAndGatedFollowTheHubsValues) {
+  struct Case {
+    const char* facts;
+    const char* base;  // as JSON
+    bool gated;
+  };
+  const Case cases[] = {
+      {R"({"gated":false,"cardData":{"base_model":"a/b"}})", R"("a/b")", false},
+      {R"({"gated":true,"cardData":{"base_model":["a/b","c/d"]}})", R"("a/b")", true},
+      {R"({"gated":"auto","cardData":{"base_model":[1,"c/d"]}})", "null", true},
+      {R"({"gated":"manual","cardData":{"base_model":[]}})", "null", true},
+      {R"({"gated":null,"cardData":{"base_model":{"a":"b"}}})", "null", true},
+      {R"({"cardData":{}})", "null", true},
+  };
+  for (const auto& c : cases) {
+    const auto facts = read_hub_facts(c.facts);
+    ASSERT_TRUE(facts) << c.facts;
+    const auto card = card_from_facts("http://hub", "o/r", *facts, OrderedJson::array());
+    EXPECT_EQ(card["base"], OrderedJson::parse(c.base)) << c.facts;
+    EXPECT_EQ(card["gated"], c.gated) << c.facts;
+  }
+  for (const char* unreadable :
+       {R"({"cardData":{"license":["mit"]}})", R"({"downloads":"many"})", R"({"cardData":[]})",
+        R"({"gguf":{"total":1.5e9}})", R"({"lastModified":3})", "[]", "nope"}) {
+    EXPECT_EQ(read_hub_facts(unreadable), std::nullopt) << unreadable;
+  }
+}
+
+struct CardHub {
+  CardHub()
+      : hub({
+            {"/api/models/HuggingFaceH4/zephyr-7b-beta",
+             {{"file", real / "HuggingFaceH4__zephyr-7b-beta.json"}}},
+            {"/HuggingFaceH4/zephyr-7b-beta/raw/main/README.md",
+             {{"file", cards / "sample_windows_line_breaks.md"}}},
+            {"/api/models/meta-llama/Llama-3.1-8B-Instruct",
+             {{"file", real / "meta-llama__Llama-3.1-8B-Instruct.gated-manual.json"}}},
+            {"/api/models/deepset/roberta-base-squad2",
+             {{"file", real / "deepset__roberta-base-squad2.json"}}},
+            {"/deepset/roberta-base-squad2/raw/main/README.md",
+             {{"file", cards / "sample_no_metadata.md"}}},
+            {"/api/models/example/Tiny-GGUF", {{"file", made_up / "gguf-repo.facts.json"}}},
+            {"/example/Tiny-GGUF/raw/main/README.md", {{"file", made_up / "gguf-repo.README.md"}}},
+            {"/api/models/o/text", {{"body", "Temporary Redirect. Redirecting to /api/models/x"}}},
+            {"/api/models/o/down", {{"status", 502}}},
+        }),
+        models(hub.base()) {}
+
+  std::filesystem::path real = test::conformance() / "hub" / "model-info";
+  std::filesystem::path cards = test::conformance() / "hub" / "model-cards";
+  std::filesystem::path made_up = test::hub_fixtures() / "made-up";
+  LoopbackServer hub;
+  ModelsHarness models;
+};
+
+TEST(ModelCardCommand, BuildsTheCardFromTheRealHubFactsAndTheCardText) {
+  CardHub fixture;
+  auto& models = fixture.models;
+  const auto& base = fixture.hub.base();
+
+  auto card = models.call("model_card", {{"id", "hf.co/HuggingFaceH4/zephyr-7b-beta:Q4_K_M"}});
+  ASSERT_TRUE(card) << card.error();
+  EXPECT_EQ(
+      compact(*card),
+      R"({"repo":"HuggingFaceH4/zephyr-7b-beta","url":")" + base +
+          R"(/HuggingFaceH4/zephyr-7b-beta","architecture":null,"params":null,"context":null,)"
+          R"("license":"mit","base":"mistralai/Mistral-7B-v0.1","downloads":684157,"likes":1667,)"
+          R"("updated":"2024-10-16T11:48:13.000Z","gated":false,)"
+          R"("readme":[{"kind":"head","text":"Hello old Windows line breaks"}]})");
+
+  // A recommended runner name reads its table row's repository; "manual" gating counts as gated.
+  card = models.call("model_card", {{"id", "llama3.1:8b"}});
+  ASSERT_TRUE(card) << card.error();
+  EXPECT_EQ((*card)["repo"], "meta-llama/Llama-3.1-8B-Instruct");
+  EXPECT_EQ((*card)["license"], "llama3.1");
+  EXPECT_EQ((*card)["base"], "meta-llama/Meta-Llama-3.1-8B");
+  EXPECT_EQ((*card)["gated"], true);
+  EXPECT_EQ((*card)["readme"], OrderedJson::array());  // its card text answers 404
+
+  card = models.call("model_card", {{"id", "hf.co/deepset/roberta-base-squad2"}});
+  ASSERT_TRUE(card) << card.error();
+  EXPECT_EQ((*card)["base"], "FacebookAI/roberta-base");
+  EXPECT_EQ(
+      compact((*card)["readme"]),
+      R"([{"kind":"head","text":"MyCoolModel"},{"kind":"text","text":"In this example, we )"
+      R"(don't have any metadata at the top of the file. In cases like these, CardData should )"
+      R"(be instantiated as empty."}])");
+}
+
+TEST(ModelCardCommand, ReadsTheGgufFactsOfAHubModel) {
+  CardHub fixture;
+  const auto card = fixture.models.call("model_card", {{"id", "hf.co/example/Tiny-GGUF"}});
+  ASSERT_TRUE(card) << card.error();
+  EXPECT_EQ((*card)["architecture"], "qwen2");
+  EXPECT_EQ((*card)["params"], "7.6B");
+  EXPECT_EQ((*card)["context"], 32768);
+  EXPECT_EQ((*card)["license"], "apache-2.0");
+  EXPECT_EQ((*card)["base"], "example/Tiny");
+  EXPECT_EQ((*card)["gated"], true);
+  EXPECT_EQ((*card)["updated"], "2025-02-03T04:05:06.000Z");
+  EXPECT_EQ(
+      compact((*card)["readme"]),
+      R"([{"kind":"head","text":"Tiny GGUF"},)"
+      R"({"kind":"text","text":"Quantised builds of Tiny for llama.cpp. They run on most laptops."},)"
+      R"({"kind":"head","text":"Files"},)"
+      R"({"kind":"item","text":"Tiny-Q4KM.gguf: the one to take"},)"
+      R"({"kind":"item","text":"Q8_0 for the best quality"},)"
+      R"({"kind":"text","text":"Made by exampleorg."}])");
+  // Two hub reads, one after the other: the facts, then the card text.
+  const auto log = fixture.hub.log();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["url"], "/api/models/example/Tiny-GGUF");
+  EXPECT_EQ(log[1]["url"], "/example/Tiny-GGUF/raw/main/README.md");
+}
+
+TEST(ModelCardCommand, FailsWithItsOwnSentences) {
+  CardHub fixture;
+  struct Failure {
+    const char* id;
+    const char* sentence;
+  };
+  const Failure failures[] = {
+      {"mistral:7b", "There's no published card for this one."},
+      {"hf.co/just-a-name", "There's no published card for this one."},
+      {"hf.co/just-a-name:Q4_0", "There's no published card for this one."},
+      {"qwen 2.5", "That isn't a model name."},
+      {"hf.co/o/down", "Couldn't reach Hugging Face just now."},
+      {"hf.co/o/missing", "Couldn't reach Hugging Face just now."},
+      {"hf.co/o/text", "Hugging Face answered with something unexpected."},
+  };
+  for (const auto& f : failures) {
+    EXPECT_EQ(fixture.models.call("model_card", {{"id", f.id}}), std::unexpected(f.sentence))
+        << f.id;
+  }
+  ModelsHarness no_curl(fixture.hub.base(), "/nonexistent/curl");
+  EXPECT_EQ(no_curl.call("model_card", {{"id", "qwen2.5-coder:7b"}}),
+            std::unexpected("Couldn't reach Hugging Face just now."));
+}
+
+}  // namespace
+}  // namespace kelo::models

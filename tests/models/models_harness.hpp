@@ -1,0 +1,54 @@
+// The model commands registered on a table of their own, reading from a loopback server, with a
+// recording shell and a worker whose status record the test sets.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "common/recording_shell.hpp"
+#include "common/run_sync.hpp"
+#include "models/model_commands.hpp"
+#include "worker/worker_control.hpp"
+
+namespace kelo::test {
+
+// Answers the status record it was given; the models ask the worker nothing else.
+class StatusOnlyWorker : public worker::WorkerControl {
+ public:
+  void set_record(OrderedJson record) {
+    std::lock_guard lock(mutex_);
+    record_ = std::move(record);
+  }
+  asio::awaitable<std::expected<void, std::string>> start(std::optional<std::string>,
+                                                          std::optional<std::string>) override {
+    co_return std::unexpected("not used by these tests");
+  }
+  asio::awaitable<void> probe() override { co_return; }
+  asio::awaitable<OrderedJson> status_record() override {
+    std::lock_guard lock(mutex_);
+    co_return record_;
+  }
+  asio::awaitable<void> describe(std::string, std::optional<std::string>,
+                                 std::optional<std::string>) override {
+    co_return;
+  }
+
+ private:
+  std::mutex mutex_;
+  OrderedJson record_ = OrderedJson::object();
+};
+
+struct ModelsHarness {
+  explicit ModelsHarness(std::string hub_base, std::string curl = "curl") {
+    models::add_model_commands(table, runtime, shell, worker,
+                               models::ModelSources{std::move(hub_base), std::move(curl)});
+  }
+  Reply call(std::string_view name, Json args) { return test::call(table, name, std::move(args)); }
+
+  RecordingShell shell;
+  StatusOnlyWorker worker;
+  Runtime runtime;
+  CommandTable table{runtime};
+};
+
+}  // namespace kelo::test
