@@ -20,22 +20,43 @@ asio::awaitable<std::expected<std::optional<std::string>, std::string>> check_an
   co_return std::optional<std::string>(std::move(version));
 }
 
+void to_standard_error(std::string_view message) {
+  log::kelo(message);
+}
+
+// The schedule itself; everything it uses lives in the caller's frame.
+asio::awaitable<void> run_schedule(Updater& updater, WaitingUpdate& waiting, Shell& shell,
+                                   Clock& clock, const std::function<void(std::string_view)>& log) {
+  co_await clock.sleep_for(first_check_delay);
+  while (true) {
+    auto outcome = co_await check_and_install(updater);
+    if (!outcome) {
+      log("update check failed: " + outcome.error());
+    } else if (*outcome) {
+      waiting.record(**outcome);
+      emit(shell, "kelo://update-ready", OrderedJson(**outcome));
+      co_return;
+    }
+    co_await clock.sleep_for(check_interval);
+  }
+}
+
+asio::awaitable<void> run_built_in(Runtime& runtime, WaitingUpdate& waiting, Shell& shell) {
+  Updater updater(UpdaterSettings::built_in(), runtime);
+  SteadyClock clock;
+  const std::function<void(std::string_view)> log = to_standard_error;
+  co_await run_schedule(updater, waiting, shell, clock, log);
+}
+
 }  // namespace
 
 asio::awaitable<void> run_update_task(UpdateTask task) {
-  if (!task.log) task.log = [](std::string_view message) { log::kelo(message); };
-  co_await task.clock.sleep_for(first_check_delay);
-  while (true) {
-    auto outcome = co_await check_and_install(task.updater);
-    if (!outcome) {
-      task.log("update check failed: " + outcome.error());
-    } else if (*outcome) {
-      task.waiting.record(**outcome);
-      emit(task.shell, "kelo://update-ready", OrderedJson(**outcome));
-      co_return;
-    }
-    co_await task.clock.sleep_for(check_interval);
-  }
+  if (!task.log) task.log = to_standard_error;
+  co_await run_schedule(task.updater, task.waiting, task.shell, task.clock, task.log);
+}
+
+void start_update_task(Runtime& runtime, WaitingUpdate& waiting, Shell& shell) {
+  runtime.spawn(run_built_in(runtime, waiting, shell));
 }
 
 }  // namespace kelo::update

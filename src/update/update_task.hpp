@@ -31,4 +31,9 @@ struct UpdateTask {
 // Runs the schedule. The objects named by `task` must outlive it.
 asio::awaitable<void> run_update_task(UpdateTask task);
 
+// What the start-up spawns: the schedule with the build's settings (update server, public key,
+// this program's version and install), a steady clock and standard error, on `runtime`.
+// `waiting` and `shell` must outlive the runtime's threads.
+void start_update_task(Runtime& runtime, WaitingUpdate& waiting, Shell& shell);
+
 }  // namespace kelo::update

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "kelo/settings.hpp"
+#include "platform/posix/paths.hpp"
 #include "update/update_target.hpp"
+#include "update/updater.hpp"
 
 namespace kelo::update {
 namespace {
@@ -29,6 +32,17 @@ TEST(UpdateEndpoint, LooksUpTheTarballKeyThenThePlainOne) {
   EXPECT_EQ(target.platform_keys(),
             (std::vector<std::string>{"linux-aarch64-tarball", "linux-aarch64"}));
   EXPECT_FALSE(build_architecture().empty());
+}
+
+TEST(UpdateEndpoint, BuiltInSettingsDescribeThisCopy) {
+  const auto settings = UpdaterSettings::built_in();
+  EXPECT_EQ(settings.target.current_version, settings::version);
+  EXPECT_EQ(settings.target.arch, build_architecture());
+  // A program run from its build folder has no install to replace.
+  ASSERT_FALSE(settings.install);
+  EXPECT_EQ(settings.install.error(), "this copy of Kelo is not installed (it runs from " +
+                                          platform::executable_folder().string() +
+                                          "), so it cannot update itself");
 }
 
 }  // namespace
