@@ -1,11 +1,38 @@
-import { defineConfig } from "vite";
+import { defineConfig, type Plugin } from "vite";
 import preact from "@preact/preset-vite";
+
+// Fonts are used only when ready at once (font-display: optional); asking for them with the
+// document gives them the best chance to be.
+function preloadFonts(): Plugin {
+  return {
+    name: "kelo-preload-fonts",
+    apply: "build",
+    transformIndexHtml: {
+      order: "post",
+      handler(_html, context) {
+        return Object.keys(context.bundle ?? {})
+          .filter((file) => file.endsWith(".woff2"))
+          .map((file) => ({
+            tag: "link",
+            attrs: {
+              rel: "preload",
+              as: "font",
+              type: "font/woff2",
+              href: `./${file}`,
+              crossorigin: "",
+            },
+            injectTo: "head" as const,
+          }));
+      },
+    },
+  };
+}
 
 // The production build is embedded in the program and served under a strict content security
 // policy: no inline scripts, fonts and scripts only from the page's own files.
 export default defineConfig({
   base: "./",
-  plugins: [preact()],
+  plugins: [preact(), preloadFonts()],
   build: {
     target: "es2022",
     modulePreload: { polyfill: false },

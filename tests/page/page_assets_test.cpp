@@ -92,7 +92,9 @@ TEST(PageAssets, EntryIsADocumentWithItsOwnScriptAndStyle) {
     references.push_back(m[1].str());
   }
   for (const auto& href : matches(entry.text, std::regex(R"re(<link\b[^>]*\bhref="([^"]+)")re"))) {
-    references.push_back(href);
+    if (!href.starts_with("data:")) {
+      references.push_back(href);
+    }
   }
 
   bool has_style = false;
@@ -101,6 +103,9 @@ TEST(PageAssets, EntryIsADocumentWithItsOwnScriptAndStyle) {
     const auto loaded = load(path);
     ASSERT_NE(loaded.asset, nullptr);
     EXPECT_FALSE(loaded.text.empty()) << path;
+    if (path.ends_with(".woff2")) {
+      EXPECT_EQ(loaded.asset->mime_type, "font/woff2") << path;
+    }
     if (path.ends_with(".js")) {
       EXPECT_EQ(loaded.asset->mime_type, "text/javascript") << path;
     }

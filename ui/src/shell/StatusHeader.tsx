@@ -54,7 +54,7 @@ export function StatusHeader({ onHome }: { onHome: boolean }): JSX.Element {
             <ProductMark size={14} />
           </span>
         )}
-        <span class="status-name">Kelo</span>
+        <h1 class="status-name">Kelo</h1>
         <span class="status-bar-end">
           <IconButton
             icon="refresh"
@@ -80,7 +80,7 @@ export function StatusHeader({ onHome }: { onHome: boolean }): JSX.Element {
               <Expression kind={said.expression} size={44} />
             </span>
             <div class="hero-text">
-              <h1 class="hero-headline">{said.text}</h1>
+              <h2 class="hero-headline">{said.text}</h2>
               {said.tone !== "ok" && <p class="hero-reason">{said.reason}</p>}
             </div>
           </div>

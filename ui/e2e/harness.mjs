@@ -1,0 +1,97 @@
+// Builds the page and the scripted core, serves the build on loopback with the program's content
+// security policy, and opens it in Debian's Chromium through playwright-core.
+import { createServer } from "node:http";
+import { mkdirSync, readFileSync, existsSync } from "node:fs";
+import { dirname, extname, join, normalize, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { chromium } from "playwright-core";
+
+const ui = resolve(dirname(fileURLToPath(import.meta.url)), "..");
+export const out = resolve(process.env.KELO_PAGE_E2E_OUT ?? join(ui, "..", "build", "page-e2e"));
+const dist = join(out, "dist");
+const coreDir = join(out, "core");
+export const shots = join(out, "screenshots");
+
+const csp =
+  "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; connect-src 'self'";
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff2": "font/woff2",
+  ".svg": "image/svg+xml",
+};
+
+export async function buildAll() {
+  await build({ root: ui, logLevel: "warn", build: { outDir: dist, emptyOutDir: true } });
+  await build({
+    root: ui,
+    configFile: false,
+    logLevel: "warn",
+    build: {
+      outDir: coreDir,
+      emptyOutDir: true,
+      lib: {
+        entry: join(ui, "e2e", "core-entry.ts"),
+        formats: ["iife"],
+        name: "keloScriptedCore",
+        fileName: () => "core.js",
+      },
+    },
+  });
+  mkdirSync(shots, { recursive: true });
+}
+
+export function serve() {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url ?? "/", "http://localhost").pathname;
+    const file = normalize(join(dist, path === "/" ? "index.html" : path));
+    if (!file.startsWith(dist) || !existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {
+      "content-type": types[extname(file)] ?? "application/octet-stream",
+      "content-security-policy": csp,
+    });
+    response.end(readFileSync(file));
+  });
+  return new Promise((done) => {
+    server.listen(0, "127.0.0.1", () => done(server));
+  });
+}
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
+    headless: true,
+    args: [
+      "--no-sandbox",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+    ],
+  });
+}
+
+// A page at 400 × 740 with the scripted core installed before the page's own script runs.
+export async function openPage(browser, server, query = "", options = {}) {
+  const context = await browser.newContext({
+    viewport: { width: 400, height: 740 },
+    reducedMotion: options.reducedMotion ?? "no-preference",
+  });
+  const page = await context.newPage();
+  const problems = [];
+  page.on("pageerror", (error) => problems.push(String(error)));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  await page.addInitScript({ path: join(coreDir, "core.js") });
+  const { port } = server.address();
+  await page.goto(`http://127.0.0.1:${port}/index.html${query}`);
+  return { page, context, problems };
+}
