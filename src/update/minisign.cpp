@@ -197,6 +197,11 @@ std::expected<void, std::string> verify_file(const std::filesystem::path& path,
   crypto_generichash_state state;
   ::crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
   std::string whole;  // the legacy form signs the bytes themselves
+  if (signature.algorithm == Algorithm::legacy) {
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(path, unknown);
+    if (!unknown) whole.reserve(size);
+  }
   while (file) {
     file.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const auto count = static_cast<std::size_t>(file.gcount());

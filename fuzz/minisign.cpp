@@ -1,0 +1,24 @@
+// The minisign readers on any bytes: the public-key and signature files, and their base64
+// forms. A signature that reads never verifies under a key that is all zeros.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "update/minisign.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace kelo::update::minisign;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  if (const auto key = read_public_key_file(text)) {
+    if (key_id_text(key->key_id).size() != 16) __builtin_trap();
+  }
+  (void)decode_public_key(text);
+  (void)decode_signature(text);
+  if (const auto signature = read_signature_file(text)) {
+    if (signature->trusted_comment.size() > size) __builtin_trap();
+    PublicKey zero;
+    zero.key_id = signature->key_id;
+    if (verify(text, *signature, zero)) __builtin_trap();
+  }
+  return 0;
+}
