@@ -1,0 +1,65 @@
+#include "shell/gtk/automation.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "kelo/settings.hpp"
+
+namespace kelo::gtk {
+
+#ifdef KELO_AUTOMATION
+
+namespace {
+
+struct Hooks {
+  WebKitWebView* view;
+  std::function<void()> present;
+  std::function<void()> quit;
+};
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  auto& hooks = *static_cast<Hooks*>(data);
+  hooks.present();
+  return hooks.view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(settings::product_name).c_str());
+  webkit_application_info_set_version(info, 0, 1, 7);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
+}
+
+}  // namespace
+
+bool automation_requested() {
+  const char* value = std::getenv("KELO_AUTOMATION");
+  return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+void serve_automation(WebKitWebContext* context, WebKitWebView* view, std::function<void()> present,
+                      std::function<void()> quit) {
+  // Lives as long as the process: a session may start at any time.
+  auto* hooks = new Hooks{view, std::move(present), std::move(quit)};
+  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), hooks);
+  g_signal_connect_swapped(
+      view, "close", G_CALLBACK(+[](gpointer data) { static_cast<Hooks*>(data)->quit(); }), hooks);
+}
+
+#else
+
+bool automation_requested() {
+  return false;
+}
+
+void serve_automation(WebKitWebContext*, WebKitWebView*, std::function<void()>,
+                      std::function<void()>) {}
+
+#endif
+
+}  // namespace kelo::gtk

@@ -1,0 +1,213 @@
+#include "shell/gtk/gtk_shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+
+#include "kelo/settings.hpp"
+#include "shell/gtk/automation.hpp"
+#include "shell/gtk/bridge.hpp"
+#include "shell/gtk/desktop.hpp"
+#include "shell/gtk/folder_chooser.hpp"
+#include "shell/gtk/icon_images.hpp"
+#include "shell/gtk/page_view.hpp"
+#include "shell/gtk/panel_window.hpp"
+#include "shell/gtk/tray.hpp"
+#include "shell/gtk/ui_thread.hpp"
+#include "support/log.hpp"
+
+namespace kelo::gtk {
+
+struct GtkShell::Parts {
+  UiThread ui;
+  std::unique_ptr<Bridge> bridge;
+  std::unique_ptr<PageView> page;
+  std::unique_ptr<PanelWindow> panel;
+  std::unique_ptr<Tray> tray;
+  bool tray_tried = false;
+};
+
+namespace {
+
+GdkPixbuf* window_icon() {
+  GInputStream* stream =
+      g_memory_input_stream_new_from_data(icons::window_png, icons::window_png_size, nullptr);
+  GdkPixbuf* icon = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
+  g_object_unref(stream);
+  return icon;
+}
+
+std::filesystem::path user_folder(const char* base) {
+  return std::filesystem::path(base) / std::string(settings::app_identifier);
+}
+
+}  // namespace
+
+void GtkShell::prepare_environment() {
+  // WebKit opens a remote inspector port whenever this is set, automation or not: only a test
+  // build started for automation keeps it (WebKitWebDriver talks through it).
+  if (!automation_requested()) ::unsetenv("WEBKIT_INSPECTOR_SERVER");
+  // The panel's tray menu and dialogs need no accessibility bus of their own when none runs.
+  g_set_prgname("kelo");
+  g_set_application_name(std::string(settings::product_name).c_str());
+}
+
+GtkShell::GtkShell(GtkShellOptions options)
+    : options_(std::move(options)), parts_(std::make_unique<Parts>()) {}
+
+std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOptions options) {
+  if (options.commands == nullptr) return std::unexpected("no command table was given");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return std::unexpected("cannot open the display");
+  }
+  std::unique_ptr<GtkShell> shell(new GtkShell(std::move(options)));
+  shell->executable_ = running_executable();
+  GtkShell& self = *shell;
+  Parts& parts = *self.parts_;
+
+  parts.bridge = std::make_unique<Bridge>(*self.options_.commands, parts.ui, [&parts] {
+    if (parts.panel) parts.panel->start_drag();
+  });
+  const bool automation = automation_requested();
+  PageViewOptions page;
+  page.assets = self.options_.assets;
+  page.data_folder = user_folder(g_get_user_data_dir()) / "webkit";
+  page.cache_folder = user_folder(g_get_user_cache_dir()) / "webkit";
+  page.automation = automation;
+  page.open_outside = [](const std::string& uri) {
+    if (auto opened = open_with_default_handler(uri); !opened) {
+      log::kelo("could not open a link: " + opened.error());
+    }
+  };
+  parts.page = std::make_unique<PageView>(std::move(page), *parts.bridge);
+
+  GdkPixbuf* icon = window_icon();
+  parts.panel = std::make_unique<PanelWindow>(GTK_WIDGET(parts.page->view()), icon,
+                                              [&self] { self.emit("kelo-dismissed", "null"); });
+  if (icon != nullptr) {
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+  }
+  if (automation) {
+    serve_automation(
+        parts.page->context(), parts.page->view(), [&parts] { parts.panel->show(); },
+        [&self] { self.quit(); });
+  }
+  parts.page->load();
+  parts.panel->show();
+  return shell;
+}
+
+GtkShell::~GtkShell() {
+  parts_->tray.reset();
+  parts_->panel.reset();
+  parts_->page.reset();
+}
+
+void GtkShell::run() {
+  // The tray is built once the loop is running, so a slow tray host never delays the panel.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer self) {
+        static_cast<GtkShell*>(self)->build_tray();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+}
+
+void GtkShell::quit() {
+  parts_->ui.post([] {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
+}
+
+void GtkShell::build_tray() {
+  if (parts_->tray_tried) return;
+  parts_->tray_tried = true;
+  TrayActions actions;
+  actions.open = [this] { show_panel(); };
+  actions.quit = [this] { quit(); };
+  actions.update = [this] {
+    if (options_.update_chosen) {
+      options_.update_chosen();
+    } else {
+      restart();
+    }
+    // Still here: the restart did not happen, so the person gets the panel.
+    show_panel();
+  };
+  auto tray = Tray::build(options_.runtime_folder, std::move(actions));
+  if (!tray) {
+    log::kelo("no menu bar item: " + tray.error());
+    return;
+  }
+  parts_->tray = std::move(*tray);
+  if (last_status_) parts_->tray->status_changed(*last_status_);
+  if (ready_version_) parts_->tray->update_ready(*ready_version_);
+}
+
+void GtkShell::emit(std::string_view event, std::string payload) {
+  parts_->ui.post([this, event = std::string(event), payload = std::move(payload)] {
+    parts_->bridge->deliver(event, payload);
+    // The tray listens to the status and to a ready update too.
+    if (event == "kelo://status") {
+      last_status_ = payload;
+      if (parts_->tray) parts_->tray->status_changed(payload);
+    } else if (event == "kelo://update-ready") {
+      const auto version = parse_whole(payload);
+      if (version && version->is_string()) {
+        ready_version_ = version->get<std::string>();
+        if (parts_->tray) parts_->tray->update_ready(*ready_version_);
+      }
+    }
+  });
+}
+
+void GtkShell::show_panel() {
+  parts_->ui.post([this] { parts_->panel->show(); });
+}
+
+void GtkShell::hide_panel() {
+  parts_->ui.post([this] { parts_->panel->hide(); });
+}
+
+void GtkShell::minimise_panel() {
+  parts_->ui.post([this] { parts_->panel->minimise(); });
+}
+
+bool GtkShell::panel_visible() {
+  bool visible = false;
+  parts_->ui.run_and_wait([&] { visible = parts_->panel->visible(); });
+  return visible;
+}
+
+std::optional<PanelGeometry> GtkShell::panel_geometry() {
+  std::optional<PanelGeometry> geometry;
+  parts_->ui.run_and_wait([&] { geometry = parts_->panel->geometry(); });
+  return geometry;
+}
+
+void GtkShell::move_panel(std::int32_t x, std::int32_t y) {
+  parts_->ui.post([this, x, y] { parts_->panel->move(x, y); });
+}
+
+void GtkShell::keep_panel_above(bool above) {
+  parts_->ui.post([this, above] { parts_->panel->keep_above(above); });
+}
+
+void GtkShell::choose_folder(std::function<void(std::optional<std::string>)> done) {
+  parts_->ui.post([done = std::move(done)]() mutable { gtk::choose_folder(std::move(done)); });
+}
+
+std::expected<void, std::string> GtkShell::open_url(std::string_view url) {
+  return open_with_default_handler(url);
+}
+
+void GtkShell::restart() {
+  const std::string failure = restart_as(executable_);
+  log::kelo("could not restart: " + failure);
+}
+
+}  // namespace kelo::gtk

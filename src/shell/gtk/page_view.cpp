@@ -1,0 +1,117 @@
+#include "shell/gtk/page_view.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "support/log.hpp"
+
+namespace kelo::gtk {
+
+namespace {
+
+bool blocks_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*,
+                         gpointer) {
+  return TRUE;
+}
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                               gpointer) {
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ran out of memory";
+  log::kelo(std::string("the page's web process ") + why + "; loading the page again");
+  webkit_web_view_load_uri(view, std::string(page_address).c_str());
+}
+
+}  // namespace
+
+PageView::PageView(PageViewOptions options, Bridge& bridge) : options_(std::move(options)) {
+  // Kelo's own folders, not the ones WebKit would derive from the program's name.
+  const std::string data = options_.data_folder.string();
+  const std::string cache = options_.cache_folder.string();
+  WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
+  webkit_web_context_set_sandbox_enabled(context_, TRUE);
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_asset_scheme(context_, options_.assets);
+  if (options_.automation) webkit_web_context_set_automation_allowed(context_, TRUE);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  bridge.install(content);
+
+  WebKitSettings* settings = webkit_settings_new_with_settings(
+      "enable-developer-extras", options_.automation ? TRUE : FALSE, "enable-page-cache", FALSE,
+      "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
+      FALSE, "enable-html5-database", FALSE, nullptr);
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, "settings",
+      settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
+  g_object_ref_sink(view_);
+  g_object_unref(settings);
+  g_object_unref(content);
+  bridge.attach(view_);
+
+  g_signal_connect(view_, "context-menu", G_CALLBACK(blocks_context_menu), nullptr);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+}
+
+PageView::~PageView() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_unref(view_);
+  g_object_unref(context_);
+}
+
+void PageView::load() {
+  webkit_web_view_load_uri(view_, std::string(page_address).c_str());
+}
+
+bool PageView::opens_outside(std::string_view uri) {
+  const auto colon = uri.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string scheme(uri.substr(0, colon));
+  std::ranges::transform(scheme, scheme.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+}
+
+int PageView::on_decide_policy(WebKitWebView*, void* decision_pointer, int type,
+                               void* self_pointer) {
+  auto& self = *static_cast<PageView*>(self_pointer);
+  auto* decision = static_cast<WebKitPolicyDecision*>(decision_pointer);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's default
+
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const std::string uri = webkit_uri_request_get_uri(request);
+  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+  const guint modifiers = webkit_navigation_action_get_modifiers(action);
+  const bool link_click =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  const bool primary_button = webkit_navigation_action_get_mouse_button(action) <= 1;
+  const bool wants_new_window =
+      new_window || (link_click && (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0);
+  const bool alt_or_meta = (modifiers & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) != 0;
+
+  if (wants_new_window) {
+    // A link clicked for a new window leaves for the desktop's handler: left button, neither
+    // Alt nor the logo key held, and one of the schemes a person expects a browser or mailer
+    // for. Windows a script opens on its own go nowhere.
+    if (link_click && primary_button && !alt_or_meta && opens_outside(uri) &&
+        self.options_.open_outside) {
+      self.options_.open_outside(uri);
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  // The panel only ever shows its own page (frames included).
+  if (is_page_address(uri) || uri == "about:blank") return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+}  // namespace kelo::gtk

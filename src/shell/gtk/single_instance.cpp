@@ -1,0 +1,244 @@
+#include "shell/gtk/single_instance.hpp"
+
+#include <fcntl.h>
+#include <glib-unix.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/posix/paths.hpp"
+#include "support/log.hpp"
+
+namespace kelo::gtk {
+
+namespace {
+
+constexpr const char* lock_name = "instance.lock";
+constexpr const char* socket_name = "instance.sock";
+// A launch hands over a command line, never more than this.
+constexpr std::size_t max_hand_over_bytes = 1 << 20;
+
+std::string system_text(int error) {
+  return std::strerror(error);
+}
+
+std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof(address.sun_path)) {
+    return std::unexpected("the instance socket path is too long: " + text);
+  }
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  return address;
+}
+
+std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(system_text(errno));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+}  // namespace
+
+struct SingleInstance::Connection {
+  SingleInstance* owner = nullptr;
+  int fd = -1;
+  unsigned source = 0;
+  std::string bytes;
+};
+
+SingleInstance::SingleInstance(int lock_fd, std::filesystem::path socket_path)
+    : lock_fd_(lock_fd), socket_path_(std::move(socket_path)) {}
+
+SingleInstance::~SingleInstance() {
+  for (auto& connection : connections_) {
+    if (connection->source != 0) g_source_remove(connection->source);
+    ::close(connection->fd);
+  }
+  if (listen_source_ != 0) g_source_remove(listen_source_);
+  if (listen_fd_ >= 0) {
+    ::close(listen_fd_);
+    ::unlink(socket_path_.c_str());
+  }
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
+
+std::expected<std::filesystem::path, std::string> SingleInstance::user_folder() {
+  std::filesystem::path folder;
+  if (auto runtime = platform::environment_text("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
+    folder = std::filesystem::path(*runtime) / "kelo";
+  } else {
+    folder = "/tmp/kelo-" + std::to_string(::getuid());
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    return std::unexpected("could not create " + folder.string() + ": " + system_text(errno));
+  }
+  struct stat facts {};
+  if (::lstat(folder.c_str(), &facts) != 0) {
+    return std::unexpected("could not read " + folder.string() + ": " + system_text(errno));
+  }
+  // A folder someone else made (or can enter) could hand us a socket of theirs.
+  if (!S_ISDIR(facts.st_mode) || facts.st_uid != ::getuid() || (facts.st_mode & 0077) != 0) {
+    return std::unexpected(folder.string() +
+                           " is not a private folder of this user, so Kelo cannot use it");
+  }
+  return folder;
+}
+
+std::expected<std::unique_ptr<SingleInstance>, std::string> SingleInstance::claim(
+    const std::filesystem::path& folder) {
+  const auto lock_path = folder / lock_name;
+  const int fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    return std::unexpected("could not open " + lock_path.string() + ": " + system_text(errno));
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return nullptr;
+    return std::unexpected("could not lock " + lock_path.string() + ": " + system_text(error));
+  }
+  return std::unique_ptr<SingleInstance>(new SingleInstance(fd, folder / socket_name));
+}
+
+std::expected<void, std::string> SingleInstance::hand_over(const std::filesystem::path& folder,
+                                                           const Arguments& arguments,
+                                                           std::chrono::milliseconds patience) {
+  const auto address = socket_address(folder / socket_name);
+  if (!address) return std::unexpected(address.error());
+  std::string message;
+  for (const auto& argument : arguments) {
+    message += argument;
+    message.push_back('\0');
+  }
+  // The first instance may hold the lock but not listen yet.
+  const auto give_up = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return std::unexpected(system_text(errno));
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
+      auto written = write_all(fd, message);
+      ::close(fd);
+      if (!written) return std::unexpected("could not reach the running Kelo: " + written.error());
+      return {};
+    }
+    const int error = errno;
+    ::close(fd);
+    if ((error != ENOENT && error != ECONNREFUSED) || std::chrono::steady_clock::now() >= give_up) {
+      return std::unexpected("could not reach the running Kelo: " + system_text(error));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+std::expected<void, std::string> SingleInstance::listen(std::function<void(Arguments)> arrived) {
+  const auto address = socket_address(socket_path_);
+  if (!address) return std::unexpected(address.error());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return std::unexpected(system_text(errno));
+  // We hold the lock, so a socket file left here belongs to an instance that is gone.
+  ::unlink(socket_path_.c_str());
+  const mode_t previous_mask = ::umask(0177);
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
+  const int bind_error = errno;
+  ::umask(previous_mask);
+  if (bound != 0 || ::listen(fd, 16) != 0) {
+    const int error = bound != 0 ? bind_error : errno;
+    ::close(fd);
+    return std::unexpected("could not listen on " + socket_path_.string() + ": " +
+                           system_text(error));
+  }
+  listen_fd_ = fd;
+  arrived_ = std::move(arrived);
+  listen_source_ = g_unix_fd_add(
+      fd, G_IO_IN,
+      [](gint ready, GIOCondition condition, gpointer self) -> gboolean {
+        return on_listener_ready(ready, condition, self);
+      },
+      this);
+  return {};
+}
+
+int SingleInstance::on_listener_ready(int fd, unsigned, void* self_pointer) {
+  auto& self = *static_cast<SingleInstance*>(self_pointer);
+  for (;;) {
+    const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (client < 0) break;
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
+        peer.uid != ::getuid()) {
+      log::kelo("single instance: refused a connection from another user");
+      ::close(client);
+      continue;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->owner = &self;
+    connection->fd = client;
+    connection->source = g_unix_fd_add(
+        client, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP),
+        [](gint ready, GIOCondition condition, gpointer data) -> gboolean {
+          return on_connection_ready(ready, condition, data);
+        },
+        connection.get());
+    self.connections_.push_back(std::move(connection));
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+int SingleInstance::on_connection_ready(int fd, unsigned, void* connection_pointer) {
+  auto* connection = static_cast<Connection*>(connection_pointer);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof(buffer));
+    if (got > 0) {
+      connection->bytes.append(buffer, static_cast<std::size_t>(got));
+      if (connection->bytes.size() > max_hand_over_bytes) {
+        connection->owner->finish(connection, false);
+        return G_SOURCE_REMOVE;
+      }
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return G_SOURCE_CONTINUE;
+    connection->owner->finish(connection, got == 0);
+    return G_SOURCE_REMOVE;
+  }
+}
+
+void SingleInstance::finish(Connection* connection, bool complete) {
+  Arguments arguments;
+  // Each argument ends with a NUL; a message cut short is not acted on.
+  if (complete && (connection->bytes.empty() || connection->bytes.back() == '\0')) {
+    std::string_view rest = connection->bytes;
+    while (!rest.empty()) {
+      const auto end = rest.find('\0');
+      arguments.emplace_back(rest.substr(0, end));
+      rest.remove_prefix(end + 1);
+    }
+  } else {
+    complete = false;
+    log::kelo("single instance: ignored an incomplete hand-over");
+  }
+  ::close(connection->fd);
+  std::erase_if(connections_, [connection](const auto& held) { return held.get() == connection; });
+  if (complete && arrived_) arrived_(std::move(arguments));
+}
+
+}  // namespace kelo::gtk

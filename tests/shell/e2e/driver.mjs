@@ -1,0 +1,233 @@
+// A small harness for driving the real Kelo through WebKitWebDriver: a private home and runtime
+// folder per run, the program copied beside a fake worker runtime, the driver on a free port,
+// a window manager when a test needs one, and the WebDriver calls the tests use.
+import { spawn, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { setTimeout as delay } from 'node:timers/promises';
+
+export const binary = process.env.KELO_BINARY;
+export const output = process.env.KELO_TEST_OUTPUT || os.tmpdir();
+const fakeWorker = process.env.KELO_FAKE_WORKER;
+
+// Waits until `check` answers something truthy; fails after `timeoutMs` with `what`.
+export async function waitFor(what, check, timeoutMs = 30000) {
+  const giveUp = Date.now() + timeoutMs;
+  let last;
+  for (;;) {
+    try {
+      last = await check();
+      if (last) return last;
+    } catch (failure) {
+      last = failure;
+    }
+    if (Date.now() > giveUp) throw new Error(`timed out waiting for ${what} (last: ${last})`);
+    await delay(100);
+  }
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// A temporary world for one program: HOME, XDG folders, Kelo home and a copy of the program
+// whose resource folder holds the fake worker as its runtime.
+export function makeWorld(name) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), `kelo-e2e-${name}-`));
+  const folder = (...parts) => {
+    const made = path.join(root, ...parts);
+    fs.mkdirSync(made, { recursive: true, mode: 0o700 });
+    return made;
+  };
+  const program = folder('program');
+  fs.copyFileSync(binary, path.join(program, 'kelo'));
+  fs.chmodSync(path.join(program, 'kelo'), 0o755);
+  folder('program', 'runtime');
+  fs.symlinkSync(process.execPath, path.join(program, 'runtime', 'node'));
+  if (fakeWorker) fs.symlinkSync(fakeWorker, path.join(program, 'runtime', 'worker.mjs'));
+  const env = {
+    ...process.env,
+    HOME: folder('home'),
+    XDG_RUNTIME_DIR: folder('run'),
+    XDG_DATA_HOME: folder('home', '.local', 'share'),
+    XDG_CACHE_HOME: folder('home', '.cache'),
+    XDG_CONFIG_HOME: folder('home', '.config'),
+    KELO_HOME: folder('kelo-home'),
+    NO_AT_BRIDGE: '1',
+  };
+  delete env.WEBKIT_INSPECTOR_SERVER;
+  return {
+    root,
+    program: path.join(program, 'kelo'),
+    env,
+    cleanup() {
+      fs.rmSync(root, { recursive: true, force: true });
+    },
+  };
+}
+
+// Runs the program once more (a second launch) and resolves with its exit code and stderr.
+export function launchAgain(world, args) {
+  return new Promise((resolve, reject) => {
+    const child = spawn(world.program, args, { env: world.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => child.kill('SIGKILL'), 30000);
+    child.on('error', reject);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, stderr });
+    });
+  });
+}
+
+// The X tools, with the world's display.
+export function xdotool(...args) {
+  const result = spawnSync('xdotool', args, { encoding: 'utf8', timeout: 20000 });
+  return { code: result.status, out: (result.stdout || '').trim() };
+}
+
+// The visible top-level windows titled exactly "Kelo".
+export function visiblePanels() {
+  const found = xdotool('search', '--onlyvisible', '--name', '^Kelo$');
+  return found.code === 0 && found.out ? found.out.split('\n') : [];
+}
+
+export function startWindowManager() {
+  const manager = spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+  return {
+    async stop() {
+      if (manager.exitCode === null) {
+        manager.kill('SIGTERM');
+        await new Promise((resolve) => manager.once('exit', resolve));
+      }
+    },
+  };
+}
+
+export class Session {
+  static async start(world) {
+    const port = await freePort();
+    const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: world.env,
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    let driverLog = '';
+    driver.stderr.on('data', (chunk) => (driverLog += chunk));
+    const base = `http://127.0.0.1:${port}`;
+    await waitFor('the WebDriver to listen', async () => (await fetch(`${base}/status`)).ok, 20000);
+    const session = new Session(base, driver);
+    const created = await session.request('POST', '/session', {
+      capabilities: {
+        alwaysMatch: {
+          'webkitgtk:browserOptions': { binary: world.program, args: [] },
+        },
+      },
+    }, 60000);
+    session.id = created.sessionId;
+    session.driverLog = () => driverLog;
+    return session;
+  }
+
+  constructor(base, driver) {
+    this.base = base;
+    this.driver = driver;
+  }
+
+  async request(method, route, body, timeoutMs = 30000) {
+    const response = await fetch(this.base + route, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(timeoutMs),
+    });
+    const reply = await response.json();
+    if (!response.ok) {
+      throw new Error(`${method} ${route}: ${JSON.stringify(reply.value)}`);
+    }
+    return reply.value;
+  }
+
+  // Runs `script` in the page; it gets `done` as its last argument and must call it once.
+  executeAsync(script, args = []) {
+    return this.request('POST', `/session/${this.id}/execute/async`, { script, args });
+  }
+
+  execute(script, args = []) {
+    return this.request('POST', `/session/${this.id}/execute/sync`, { script, args });
+  }
+
+  // The bridge's answer to a command: { ok } or { error, type }.
+  invoke(name, args) {
+    return this.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__KELO__.invoke(arguments[0], arguments[1]).then(
+         (ok) => done({ ok }),
+         (error) => done({ error, type: typeof error }));`,
+      [name, args === undefined ? null : args],
+    );
+  }
+
+  async screenshot(file) {
+    // Two animation frames first, so the picture shows what was last painted.
+    await this.executeAsync(
+      `const done = arguments[0];
+       requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`,
+    );
+    const png = await this.request('GET', `/session/${this.id}/screenshot`);
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.writeFileSync(file, Buffer.from(png, 'base64'));
+  }
+
+  async close() {
+    try {
+      if (this.id) await this.request('DELETE', `/session/${this.id}`, undefined, 20000);
+    } catch {
+      // The program may be gone already; the driver is ended below either way.
+    }
+    if (this.driver.exitCode === null) {
+      this.driver.kill('SIGTERM');
+      await new Promise((resolve) => this.driver.once('exit', resolve));
+    }
+  }
+}
+
+// Ends every process still running the world's copy of the program (a test that failed
+// half-way must not leave one behind).
+export function endLeftovers(world) {
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let exe;
+    try {
+      exe = fs.readlinkSync(`/proc/${entry}/exe`);
+    } catch {
+      continue;
+    }
+    if (exe === world.program) {
+      try {
+        process.kill(Number(entry), 'SIGKILL');
+      } catch {}
+    }
+  }
+}
+
+// The processes now running the world's copy of the program.
+export function runningCopies(world) {
+  let count = 0;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) === world.program) count += 1;
+    } catch {}
+  }
+  return count;
+}

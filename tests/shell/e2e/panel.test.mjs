@@ -1,0 +1,137 @@
+// The real program, driven through its web view: the panel window, the page's security frame,
+// the bridge, closing and bringing the panel back, and second launches.
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  endLeftovers,
+  launchAgain,
+  makeWorld,
+  output,
+  runningCopies,
+  Session,
+  startWindowManager,
+  visiblePanels,
+  waitFor,
+  xdotool,
+} from './driver.mjs';
+
+describe('the panel', () => {
+  let world;
+  let windowManager;
+  let session;
+
+  before(async () => {
+    windowManager = startWindowManager();
+    world = makeWorld('panel');
+    session = await Session.start(world);
+    await waitFor('the page and its bridge', () =>
+      session.execute('return document.readyState === "complete" && !!window.__KELO__;'));
+  });
+
+  after(async () => {
+    if (session) await session.close();
+    endLeftovers(world);
+    await windowManager.stop();
+    world.cleanup();
+  });
+
+  test('is one 400 × 740 window titled "Kelo", showing the page', async () => {
+    const panels = await waitFor('the panel on screen', () => visiblePanels().length === 1 && visiblePanels());
+    const geometry = xdotool('getwindowgeometry', panels[0]).out;
+    assert.match(geometry, /Geometry: 400x740/);
+    const inner = await session.execute('return [window.innerWidth, window.innerHeight];');
+    assert.deepEqual(inner, [400, 740]);
+    assert.equal(await session.execute('return location.protocol + "//" + location.host;'), 'kelo-panel://app');
+    await session.screenshot(path.join(output, 'panel.png'));
+  });
+
+  test('runs the page under its content security policy', async () => {
+    const seen = [];
+    const server = http.createServer((request, response) => {
+      seen.push(request.url);
+      response.setHeader('access-control-allow-origin', '*');
+      response.end('reached');
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const { port } = server.address();
+      const outcome = await session.executeAsync(
+        `const [port, done] = arguments;
+         const violations = [];
+         document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+         const inline = document.createElement('script');
+         inline.textContent = 'window.__inlineRan = true;';
+         document.head.appendChild(inline);
+         let fetched;
+         fetch('http://127.0.0.1:' + port + '/leak').then(
+           () => { fetched = 'reached'; },
+           () => { fetched = 'blocked'; }
+         ).then(() => setTimeout(() => done({
+           inlineRan: window.__inlineRan === true,
+           fetched,
+           violations,
+         }), 50));`,
+        [port],
+      );
+      assert.equal(outcome.inlineRan, false);
+      assert.equal(outcome.fetched, 'blocked');
+      assert.ok(outcome.violations.some((d) => d.startsWith('script-src')), outcome.violations.join());
+      assert.ok(outcome.violations.some((d) => d.startsWith('connect-src')), outcome.violations.join());
+      assert.deepEqual(seen, []);
+    } finally {
+      server.close();
+    }
+  });
+
+  test('invoke answers with the reply or the failure sentence as a string', async () => {
+    const cases = [
+      ['dev_can_restore', {}, { ok: false }],
+      ['dev_reset', {}, { error: 'Not in a release build.', type: 'string' }],
+      ['tint', null, { ok: null }],
+      ['Status', {}, { error: 'Command Status not found', type: 'string' }],
+    ];
+    for (const [name, args, expected] of cases) {
+      assert.deepEqual(await session.invoke(name, args), expected, name);
+    }
+    const wrong = await session.invoke('tint', { hex: 5 });
+    assert.equal(wrong.type, 'string');
+    assert.match(wrong.error, /^invalid args `hex` for command `tint`: /);
+  });
+
+  test('closing the panel hides it and the page hears kelo-dismissed', async () => {
+    await session.execute(
+      `window.__dismissed = [];
+       window.__KELO__.listen('kelo-dismissed', (payload) => window.__dismissed.push(payload));`,
+    );
+    const [panel] = await waitFor('the panel on screen', () => visiblePanels().length === 1 && visiblePanels());
+    xdotool('windowactivate', '--sync', panel);
+    xdotool('key', '--clearmodifiers', 'alt+F4');
+    await waitFor('the panel to hide', () => visiblePanels().length === 0);
+    const dismissed = await waitFor('kelo-dismissed', async () => {
+      const heard = await session.execute('return window.__dismissed;');
+      return heard.length > 0 && heard;
+    });
+    assert.deepEqual(dismissed, [null]);
+    assert.equal(runningCopies(world), 1);
+  });
+
+  test('a second launch hands its link over, ends, and the panel comes back', async () => {
+    const second = await launchAgain(world, ['kelo://show']);
+    assert.deepEqual([second.code, second.signal], [0, null], second.stderr);
+    await waitFor('the panel to come back', () => visiblePanels().length === 1);
+    assert.equal(runningCopies(world), 1);
+    // The page is the same one: its listener is still there and heard nothing more.
+    assert.deepEqual(await session.execute('return window.__dismissed;'), [null]);
+  });
+
+  test('go_back minimises the panel at once; a bare second launch restores it', async () => {
+    assert.deepEqual(await session.invoke('go_back', {}), { ok: null });
+    await waitFor('the panel to minimise', () => visiblePanels().length === 0);
+    const second = await launchAgain(world, []);
+    assert.equal(second.code, 0, second.stderr);
+    await waitFor('the panel to come back', () => visiblePanels().length === 1);
+  });
+});
