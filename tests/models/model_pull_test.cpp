@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "common/temp_folder.hpp"
+#include "models/loopback_server.hpp"
+#include "models/model_pull.hpp"
+#include "models/models_harness.hpp"
+#include "support/text.hpp"
+
+namespace kelo::models {
+namespace {
+
+using test::LoopbackServer;
+using test::ModelsHarness;
+
+TEST(PullModel, TheRunnerAddressDropsTrailingSlashesAndV1) {
+  const char* base = "http://127.0.0.1:11434";
+  for (const std::string& endpoint :
+       {std::string(base), std::string(base) + "/", std::string(base) + "/v1",
+        std::string(base) + "/v1/", std::string(base) + "/v1/v1//"}) {
+    EXPECT_EQ(runner_pull_address(endpoint), std::string(base) + "/api/pull") << endpoint;
+  }
+  EXPECT_EQ(runner_pull_address("http://h/api/v1x"), "http://h/api/v1x/api/pull");
+}
+
+TEST(PullModel, ProgressRecordsCopyOnlyPlainNonNegativeCounts) {
+  struct Case {
+    const char* line;
+    const char* record;
+  };
+  const Case cases[] = {
+      {R"({"status":"pulling manifest"})",
+       R"({"model":"m","status":"pulling manifest","total":null,"completed":null,"done":false})"},
+      {R"({"status":"pulling x","digest":"x","total":2142590208,"completed":241970})",
+       R"({"model":"m","status":"pulling x","total":2142590208,"completed":241970,"done":false})"},
+      {R"({"status":7,"total":1.5e9,"completed":-1})",
+       R"({"model":"m","status":"","total":null,"completed":null,"done":false})"},
+      {R"({"total":100.0,"completed":-0,"error":5})",
+       R"({"model":"m","status":"","total":null,"completed":null,"done":false})"},
+      {R"({"total":18446744073709551615,"completed":"40"})",
+       R"({"model":"m","status":"","total":18446744073709551615,"completed":null,"done":false})"},
+      {R"([1,2])", R"({"model":"m","status":"","total":null,"completed":null,"done":false})"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(compact(pull_progress("m", Json::parse(c.line))), c.record) << c.line;
+  }
+}
+
+std::vector<std::string> lines_of(const std::filesystem::path& file) {
+  const auto content = test::read_file(file);
+  std::vector<std::string> lines;
+  for (const auto line : text::lines(content)) lines.emplace_back(line);
+  return lines;
+}
+
+// Every `kelo://pull` record for `model`, as emitted, once its final record has arrived.
+std::vector<std::string> pull_events(const test::RecordingShell& shell, const std::string& model) {
+  const bool ended = shell.wait_until(
+      [&](const std::vector<test::RecordedEvent>& events) {
+        for (const auto& event : events) {
+          if (event.name == "kelo://pull" && event.payload["model"] == model &&
+              event.payload["done"] == true) {
+            return true;
+          }
+        }
+        return false;
+      },
+      std::chrono::seconds(20));
+  EXPECT_TRUE(ended) << "no final record for " << model;
+  std::vector<std::string> texts;
+  for (const auto& event : shell.events_named("kelo://pull")) {
+    if (event.payload["model"] == model) texts.push_back(event.text);
+  }
+  return texts;
+}
+
+std::string progress(const std::string& model, const std::string& status,
+                     const char* total = "null", const char* completed = "null") {
+  return R"({"model":")" + model + R"(","status":")" + status + R"(","total":)" + total +
+         R"(,"completed":)" + completed + R"(,"done":false})";
+}
+
+std::string final_record(const std::string& model, const char* error = "null") {
+  return R"({"model":")" + model + R"(","done":true,"error":)" + error + "}";
+}
+
+struct PullRunner {
+  PullRunner()
+      : runner({
+            {"/docs/api/pull", {{"lines", lines_of(ollama / "pull-stream.jsonl")}}},
+            {"/error/api/pull", {{"lines", lines_of(ollama / "stream-error.jsonl")}}},
+            {"/odd/api/pull",
+             {{"lines",
+               {"", "not json", R"({"status":"a","total":1.5e9,"completed":-1})",
+                R"({"status":"b","total":100,"completed":40})", R"({"error":"stopped"})",
+                R"({"status":"after the error"})"}}}},
+            {"/bad-utf8/api/pull",
+             {{"lines",
+               {Json{{"status", "ok"}}.dump(),
+                {{"base64", "eyJzdGF0dXMiOiLA"}},
+                R"({"status":"never read"})"}}}},
+            {"/failing/api/pull",
+             {{"status", 404},
+              {"lines", {R"({"error":"pull model manifest: file does not exist"})"}}}},
+        }),
+        models(runner.base()) {
+    const auto& base = runner.base();
+    models.worker.set_record(OrderedJson{
+        {"state", "running"},
+        {"runtimes",
+         {{{"id", "ollama"}, {"displayName", "Ollama"}, {"endpoint", base + "/docs/v1/"}},
+          {{"id", "ollama"}, {"displayName", "second of the same id"}, {"endpoint", base + "/odd"}},
+          {{"id", "err"}, {"endpoint", base + "/error"}},
+          {{"id", "odd"}, {"endpoint", base + "/odd/"}},
+          {{"id", "bytes"}, {"endpoint", base + "/bad-utf8"}},
+          {{"id", "failing"}, {"endpoint", base + "/failing"}},
+          {{"id", "away"}, {"endpoint", "http://127.0.0.1:9"}},
+          {{"id", "claude"}, {"displayName", "Claude Code"}},
+          {{"id", "nulled"}, {"endpoint", nullptr}},
+          {{"id", "option"}, {"endpoint", "--output=/tmp/x"}}}}});
+  }
+
+  std::filesystem::path ollama = test::conformance() / "ollama";
+  LoopbackServer runner;
+  ModelsHarness models;
+};
+
+TEST(PullModel, RelaysTheRunnersDocumentedStreamAndEndsOnce) {
+  PullRunner fixture;
+  auto& models = fixture.models;
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "ollama"}, {"model", "llama3.1:8b"}}), nullptr);
+  EXPECT_EQ(pull_events(models.shell, "llama3.1:8b"),
+            (std::vector<std::string>{
+                progress("llama3.1:8b", "pulling manifest"),
+                progress("llama3.1:8b", "pulling digestname", "2142590208", "241970"),
+                progress("llama3.1:8b", "verifying sha256 digest"),
+                progress("llama3.1:8b", "writing manifest"),
+                progress("llama3.1:8b", "removing any unused layers"),
+                progress("llama3.1:8b", "success"),
+                final_record("llama3.1:8b"),
+            }));
+  // The first runtime of that id was asked, with the documented body.
+  EXPECT_TRUE(fixture.runner.wait_for_record(
+      {{"method", "POST"}, {"url", "/docs/api/pull"}, {"body", R"({"model":"llama3.1:8b"})"}}));
+}
+
+TEST(PullModel, AnErrorLineEndsTheReadingAndIsTheOutcome) {
+  PullRunner fixture;
+  auto& models = fixture.models;
+  // Several pulls at once, told apart by their model.
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "err"}, {"model", "gemma4"}}), nullptr);
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "odd"}, {"model", "hf.co/o/r:Q4_K_M"}}),
+            nullptr);
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "failing"}, {"model", "nope:1b"}}), nullptr);
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "bytes"}, {"model", "bytes:1b"}}), nullptr);
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "away"}, {"model", "away:1b"}}), nullptr);
+
+  const auto generate_line = progress("gemma4", "");
+  EXPECT_EQ(pull_events(models.shell, "gemma4"),
+            (std::vector<std::string>{
+                generate_line, generate_line, generate_line, generate_line,
+                final_record("gemma4", R"("an error was encountered while running the model")")}));
+  EXPECT_EQ(pull_events(models.shell, "hf.co/o/r:Q4_K_M"),
+            (std::vector<std::string>{progress("hf.co/o/r:Q4_K_M", "a"),
+                                      progress("hf.co/o/r:Q4_K_M", "b", "100", "40"),
+                                      final_record("hf.co/o/r:Q4_K_M", R"("stopped")")}));
+  // An error status before the stream: curl without --fail still prints the runner's line.
+  EXPECT_EQ(pull_events(models.shell, "nope:1b"),
+            (std::vector<std::string>{
+                final_record("nope:1b", R"("pull model manifest: file does not exist")")}));
+  // A line that is not UTF-8 ends the reading like a read error.
+  EXPECT_EQ(pull_events(models.shell, "bytes:1b"),
+            (std::vector<std::string>{progress("bytes:1b", "ok"), final_record("bytes:1b")}));
+  // A runner that cannot be reached prints nothing: done, without an error.
+  EXPECT_EQ(pull_events(models.shell, "away:1b"),
+            (std::vector<std::string>{final_record("away:1b")}));
+}
+
+TEST(PullModel, RefusesWhatItCannotStart) {
+  PullRunner fixture;
+  auto& models = fixture.models;
+  struct Failure {
+    Json args;
+    const char* sentence;
+  };
+  const Failure failures[] = {
+      {{{"runtime", "ollama"}, {"model", "bad name"}}, "That isn't a model name."},
+      {{{"runtime", "ollama"}, {"model", "a..b"}}, "That isn't a model name."},
+      {{{"runtime", "lmstudio"}, {"model", "llama3.1:8b"}}, "That runtime isn't on this machine."},
+      {{{"runtime", "claude"}, {"model", "llama3.1:8b"}}, "That runtime isn't on this machine."},
+      {{{"runtime", "nulled"}, {"model", "llama3.1:8b"}}, "That runtime isn't on this machine."},
+      {{{"runtime", "option"}, {"model", "llama3.1:8b"}}, "That runtime isn't on this machine."},
+      {{{"runtime", "Ollama"}, {"model", "llama3.1:8b"}}, "That runtime isn't on this machine."},
+      {{{"model", "llama3.1:8b"}},
+       "invalid args `runtime` for command `pull_model`: command pull_model missing required key "
+       "runtime"},
+      {{{"runtime", "ollama"}, {"model", 3}},
+       "invalid args `model` for command `pull_model`: invalid type: integer `3`, expected a "
+       "string"},
+  };
+  for (const auto& f : failures) {
+    EXPECT_EQ(models.call("pull_model", f.args), std::unexpected(f.sentence)) << f.args.dump();
+  }
+  ModelsHarness no_curl(fixture.runner.base(), "/nonexistent/curl");
+  no_curl.worker.set_record(
+      OrderedJson{{"runtimes", {{{"id", "ollama"}, {"endpoint", "http://x"}}}}});
+  EXPECT_EQ(no_curl.call("pull_model", {{"runtime", "ollama"}, {"model", "llama3.1:8b"}}),
+            std::unexpected("Couldn't start the download: No such file or directory (os error 2)"));
+  EXPECT_TRUE(models.shell.events_named("kelo://pull").empty());
+  EXPECT_TRUE(fixture.runner.log().empty());
+}
+
+TEST(PullModel, DroppingThePullEndsTheDownloadTool) {
+  LoopbackServer runner(
+      Json{{"/slow/api/pull", {{"lines", {R"({"status":"pulling manifest"})"}}, {"hold", true}}}});
+  auto models = std::make_unique<ModelsHarness>(runner.base());
+  models->worker.set_record(
+      OrderedJson{{"runtimes", {{{"id", "ollama"}, {"endpoint", runner.base() + "/slow"}}}}});
+  ASSERT_EQ(models->call("pull_model", {{"runtime", "ollama"}, {"model", "big:70b"}}), nullptr);
+  ASSERT_TRUE(models->shell.wait_for_events("kelo://pull", 1));
+  // The program ends: its runtime goes, and the pull's task with it. The runner sees curl leave.
+  EXPECT_EQ(models->shell.events_named("kelo://pull").size(), 1u);
+  models.reset();
+  EXPECT_TRUE(runner.wait_for_record({{"closed", "/slow/api/pull"}}));
+}
+
+}  // namespace
+}  // namespace kelo::models
