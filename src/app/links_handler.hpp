@@ -1,0 +1,48 @@
+// Handling `kelo:` links as they arrive from the desktop: a show link brings the panel forward;
+// a connect link brings it forward and then asks the worker, in the background, who is behind
+// the link (which tells the page with `kelo-link`).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/links.hpp"
+#include "app/links_memory.hpp"
+#include "shell/shell.hpp"
+#include "support/runtime.hpp"
+#include "worker/worker_control.hpp"
+
+namespace kelo {
+
+// How texts reached the running program.
+enum class LinkArrival {
+  // A second launch handed over its arguments (without the program's own name). No argument, or
+  // none that is a `kelo:` link, shows the panel.
+  second_launch,
+  // The desktop's link handler reported opened links. Texts that are not `kelo:` links are
+  // ignored.
+  link_handler,
+};
+
+class LinkHandler {
+ public:
+  LinkHandler(
+      Shell& shell, worker::WorkerControl& worker, Runtime& runtime,
+      RecentLinkMemory::Clock clock = [] { return std::chrono::steady_clock::now(); })
+      : shell_(shell), worker_(worker), runtime_(runtime), memory_(std::move(clock)) {}
+
+  // The one entry the desktop shell calls: tries the texts in order and handles the first that
+  // is a `kelo:` link. May be called from any thread; returns without waiting for the worker.
+  void handle(const std::vector<std::string>& texts, LinkArrival arrival);
+
+ private:
+  void handle_link(const KeloLink& link);
+
+  Shell& shell_;
+  worker::WorkerControl& worker_;
+  Runtime& runtime_;
+  RecentLinkMemory memory_;
+};
+
+}  // namespace kelo

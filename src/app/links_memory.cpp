@@ -1,0 +1,21 @@
+#include "app/links_memory.hpp"
+
+namespace kelo {
+
+std::string RecentLinkMemory::key(std::string_view url, const std::optional<std::string>& nonce) {
+  std::string out(url);
+  out.push_back('\0');
+  out += nonce.value_or("");
+  return out;
+}
+
+bool RecentLinkMemory::admit(const std::string& key) {
+  const auto now = clock_();
+  const std::lock_guard lock(mutex_);
+  if (last_key_ == key && (now < last_time_ || now - last_time_ < window)) return false;
+  last_key_ = key;
+  last_time_ = now;
+  return true;
+}
+
+}  // namespace kelo

@@ -1,0 +1,103 @@
+#include "platform/posix/terminal.hpp"
+
+#include <unistd.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/experimental/awaitable_operators.hpp>
+#include <asio/this_coro.hpp>
+#include <filesystem>
+#include <optional>
+
+#include "platform/posix/paths.hpp"
+#include "platform/posix/process.hpp"
+
+namespace kelo::platform {
+
+namespace {
+
+constexpr const char* known_terminals[] = {"x-terminal-emulator", "gnome-terminal", "konsole",
+                                           "xfce4-terminal", "xterm"};
+
+// Runs the command line handed over as $1, then the person's shell, interactively.
+constexpr const char* shell_script = "eval \"$1\"; exec \"${SHELL:-/bin/sh}\" -i";
+
+bool is_executable_file(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// Where `name` is: itself when it has a slash, else the first executable of that name on PATH.
+std::optional<std::string> locate(const std::string& name) {
+  if (name.find('/') != std::string::npos) {
+    if (is_executable_file(name)) return name;
+    return std::nullopt;
+  }
+  const auto path = environment_text("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    auto end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const auto folder = path.substr(start, end - start);
+    const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
+    if (is_executable_file(candidate)) return candidate.string();
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+// Reads what the terminal program prints (so it never blocks or dies on a closed pipe) until it
+// ends, then collects its exit.
+asio::awaitable<void> collect(std::shared_ptr<ChildProcess> child) {
+  using namespace asio::experimental::awaitable_operators;
+  auto out = child->take_stdout();
+  auto err = child->take_stderr();
+  auto read_out = out->read_to_end();
+  auto read_err = err->read_to_end();
+  co_await (std::move(read_out) && std::move(read_err));
+  co_await child->wait();
+}
+
+// Kept out of the coroutine body: GCC 12 mishandles async initiations inside one.
+void collect_in_background(asio::any_io_executor executor, std::shared_ptr<ChildProcess> child) {
+  asio::co_spawn(executor, collect(std::move(child)), asio::detached);
+}
+
+}  // namespace
+
+std::vector<std::string> terminal_candidates() {
+  std::vector<std::string> names;
+  if (auto chosen = environment_text("TERMINAL"); chosen && !chosen->empty()) {
+    names.push_back(*chosen);
+  }
+  names.insert(names.end(), std::begin(known_terminals), std::end(known_terminals));
+  return names;
+}
+
+std::vector<std::string> terminal_argv(const std::string& terminal,
+                                       const std::string& command_line) {
+  const auto name = std::filesystem::path(terminal).filename().string();
+  // gnome-terminal takes the command after "--", xfce4-terminal after "-x"; the others (and the
+  // Debian x-terminal-emulator convention) after "-e".
+  const char* run_flag = name == "gnome-terminal" ? "--" : name == "xfce4-terminal" ? "-x" : "-e";
+  return {terminal, run_flag, "/bin/sh", "-c", shell_script, "sh", command_line};
+}
+
+asio::awaitable<std::expected<void, std::string>> open_terminal(std::string command_line) {
+  std::optional<std::string> terminal;
+  for (const auto& name : terminal_candidates()) {
+    if ((terminal = locate(name))) break;
+  }
+  if (!terminal) {
+    co_return std::unexpected(
+        "no terminal program was found (set TERMINAL, or install x-terminal-emulator, "
+        "gnome-terminal, konsole, xfce4-terminal or xterm)");
+  }
+  auto executor = co_await asio::this_coro::executor;
+  auto child = ChildProcess::spawn(executor, terminal_argv(*terminal, command_line));
+  if (!child) co_return std::unexpected(child.error());
+  collect_in_background(executor, std::move(*child));
+  co_return std::expected<void, std::string>{};
+}
+
+}  // namespace kelo::platform

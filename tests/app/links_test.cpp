@@ -1,0 +1,191 @@
+// Recognising `kelo:` links, the three-second memory, and what handling a link does: the panel
+// comes forward, then the worker is asked to describe the link.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/links.hpp"
+#include "app/links_handler.hpp"
+#include "common/recording_shell.hpp"
+
+namespace kelo {
+namespace {
+
+const std::string nonce43 = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123-_9";
+
+struct RecogniseCase {
+  std::string text;
+  std::optional<KeloLink> expected;
+};
+
+TEST(KeloLinks, RecognisesShowAndConnectLinksAndNothingElse) {
+  ASSERT_EQ(nonce43.size(), 43u);
+  const std::string broker = "https%3A%2F%2Fbroker.example%2Fjoin%3Fa%3D1%26b%3D2";
+  const std::string decoded = "https://broker.example/join?a=1&b=2";
+  const RecogniseCase cases[] = {
+      {"kelo://show", ShowLink{}},
+      {"KELO://show/", ShowLink{}},
+      {"kelo://show?x=1", ShowLink{}},
+      {"kelo://revivev?url=" + broker + "&nonce=" + nonce43 + "&want=claude",
+       ConnectLink{decoded, nonce43, "claude"}},
+      // The url is kept exactly as decoded, not normalised.
+      {"kelo://revivev?url=HTTPS://Broker.Example:443/x",
+       ConnectLink{"HTTPS://Broker.Example:443/x", {}, {}}},
+      {"kelo://revivev?url=" + broker + "&nonce=" + nonce43.substr(1) + "&want=claude",
+       ConnectLink{decoded, std::nullopt, "claude"}},
+      {"kelo://revivev?url=" + broker + "&nonce=" + nonce43 + "x", ConnectLink{decoded, {}, {}}},
+      {"kelo://revivev?url=" + broker + "&nonce=" + nonce43.substr(0, 42) + "%21",
+       ConnectLink{decoded, {}, {}}},
+      {"kelo://revivev?url=" + broker + "&want=gpt", ConnectLink{decoded, {}, {}}},
+      {"kelo://revivev?url=" + broker + "&want=Claude", ConnectLink{decoded, {}, {}}},
+      {"kelo://revivev?want=local&url=" + broker + "&want=chatgpt",
+       ConnectLink{decoded, {}, "local"}},
+      // Only the first url counts, even when a later one would do.
+      {"kelo://revivev?url=http%3A%2F%2Fb.example&url=" + broker, std::nullopt},
+      {"kelo://revivev?url=http%3A%2F%2Fbroker.example%2F", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fme%40broker.example%2F", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2F%3Apw%40broker.example%2F", std::nullopt},
+      {"kelo://revivev?url=not%20a%20link", std::nullopt},
+      {"kelo://revivev?nonce=" + nonce43, std::nullopt},
+      {"kelo://revivev", std::nullopt},
+      {"kelo://connect?url=" + broker, std::nullopt},
+      {"kelo://SHOW", std::nullopt},
+      {"kelo:show", std::nullopt},
+      {"kelo:", std::nullopt},
+      {"https://show", std::nullopt},
+      {"--some-flag", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recognise_link(c.text), c.expected) << c.text;
+  }
+}
+
+TEST(RecentLinkMemory, DropsTheSameLinkWithinThreeSeconds) {
+  using namespace std::chrono_literals;
+  auto now = std::chrono::steady_clock::time_point(100s);
+  RecentLinkMemory memory([&] { return now; });
+  const auto a = RecentLinkMemory::key("https://b/", std::string("n"));
+  const auto b = RecentLinkMemory::key("https://b/", std::nullopt);
+  EXPECT_EQ(a, std::string("https://b/\0n", 12));
+  EXPECT_TRUE(memory.admit(a));
+  now += 2999ms;
+  EXPECT_FALSE(memory.admit(a));
+  // A drop does not move the moment remembered: three seconds after the first it counts again.
+  now += 1ms;
+  EXPECT_TRUE(memory.admit(a));
+  // Only the last link is remembered.
+  EXPECT_TRUE(memory.admit(b));
+  EXPECT_TRUE(memory.admit(a));
+  // A clock that went back cannot tell the time since: the link is dropped.
+  now -= 10s;
+  EXPECT_FALSE(memory.admit(a));
+}
+
+// Records describe calls; the supervisor's other work is not part of link handling.
+class DescribingWorker : public worker::WorkerControl {
+ public:
+  struct Call {
+    std::string url;
+    std::optional<std::string> nonce, want;
+    std::size_t panel_operations_before;
+    bool operator==(const Call&) const = default;
+  };
+
+  explicit DescribingWorker(const test::RecordingShell& shell) : shell_(shell) {}
+
+  asio::awaitable<std::expected<void, std::string>> start(std::optional<std::string>,
+                                                          std::optional<std::string>) override {
+    co_return std::unexpected("not used");
+  }
+  asio::awaitable<void> probe() override { co_return; }
+  asio::awaitable<OrderedJson> status_record() override { co_return OrderedJson::object(); }
+  asio::awaitable<void> describe(std::string url, std::optional<std::string> nonce,
+                                 std::optional<std::string> want) override {
+    {
+      std::lock_guard lock(mutex_);
+      calls_.push_back({url, nonce, want, shell_.panel_operations().size()});
+    }
+    changed_.notify_all();
+    co_return;
+  }
+
+  std::vector<Call> wait_for_calls(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return calls_.size() >= count; });
+    return calls_;
+  }
+
+ private:
+  const test::RecordingShell& shell_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Call> calls_;
+};
+
+struct Handling : ::testing::Test {
+  std::chrono::steady_clock::time_point now{std::chrono::seconds(50)};
+  test::RecordingShell shell;
+  DescribingWorker worker{shell};
+  Runtime runtime;
+  LinkHandler handler{shell, worker, runtime, [this] { return now; }};
+  const std::string link =
+      "kelo://revivev?url=https%3A%2F%2Fb.example%2F&nonce=" + nonce43 + "&want=local";
+};
+
+TEST_F(Handling, AConnectLinkShowsThePanelThenDescribesOnceWithinThreeSeconds) {
+  handler.handle({link}, LinkArrival::link_handler);
+  auto calls = worker.wait_for_calls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], (DescribingWorker::Call{"https://b.example/", nonce43, "local", 1}));
+  EXPECT_EQ(shell.panel_operations(), std::vector<std::string>{"show"});
+
+  // The same link again through a second launch: nothing at all happens.
+  now += std::chrono::milliseconds(2500);
+  handler.handle({"/usr/bin/kelo-ignored", link}, LinkArrival::second_launch);
+  // After three seconds it is a new arrival.
+  now += std::chrono::milliseconds(500);
+  handler.handle({link}, LinkArrival::link_handler);
+  calls = worker.wait_for_calls(2);
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(shell.panel_operations(), (std::vector<std::string>{"show", "show"}));
+}
+
+TEST_F(Handling, SecondLaunchesShowThePanelUnlessALinkSaysOtherwise) {
+  struct Case {
+    std::vector<std::string> texts;
+    LinkArrival arrival;
+    std::vector<std::string> operations;
+  };
+  const Case cases[] = {
+      {{}, LinkArrival::second_launch, {"show"}},
+      {{"--unrelated", "kelo://nothing"}, LinkArrival::second_launch, {"show"}},
+      {{"kelo://show"}, LinkArrival::second_launch, {"show"}},
+      {{"kelo://show", "kelo://show"}, LinkArrival::link_handler, {"show"}},
+      {{"https://x.example/", "kelo://revivev?url=http%3A%2F%2Fb%2F"},
+       LinkArrival::link_handler,
+       {}},
+      {{}, LinkArrival::link_handler, {}},
+  };
+  for (const auto& c : cases) {
+    test::RecordingShell fresh;
+    DescribingWorker no_worker{fresh};
+    LinkHandler h(fresh, no_worker, runtime);
+    h.handle(c.texts, c.arrival);
+    EXPECT_EQ(fresh.panel_operations(), c.operations) << ::testing::PrintToString(c.texts);
+  }
+}
+
+TEST_F(Handling, TheFirstKeloLinkAmongTheArgumentsIsTheOneHandled) {
+  const std::string other = "kelo://revivev?url=https%3A%2F%2Fother.example%2F&want=gpt";
+  handler.handle({"--flag", other, link}, LinkArrival::second_launch);
+  const auto calls = worker.wait_for_calls(1);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0],
+            (DescribingWorker::Call{"https://other.example/", std::nullopt, std::nullopt, 1}));
+}
+
+}  // namespace
+}  // namespace kelo
