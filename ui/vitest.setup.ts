@@ -1,5 +1,5 @@
 import { cleanup } from "@testing-library/preact";
-import { afterEach } from "vitest";
+import { afterAll, afterEach } from "vitest";
 import { resetBusy } from "./src/state/busy";
 import { resetRoot } from "./src/state/root";
 
@@ -10,3 +10,7 @@ afterEach(() => {
   delete window.__KELO__;
   document.body.className = "";
 });
+
+// Unmounting schedules Preact's after-paint work on a short timer; let it run while the
+// document still exists.
+afterAll(() => new Promise<void>((done) => setTimeout(done, 100)));

@@ -1,0 +1,56 @@
+import { describe, expect, it } from "vitest";
+import { createNavigation, tabDomId, type SubPage, type SubPageKind } from "./navigation";
+
+const page = (kind: SubPageKind, key = kind): SubPage => ({
+  kind,
+  key,
+  back: "Home",
+  render: () => null,
+});
+const kinds = (nav: ReturnType<typeof createNavigation>) => nav.stack.value.map((p) => p.kind);
+
+describe("navigation", () => {
+  it("starts on Home, on AIs or on Apps right after a pairing", () => {
+    expect(createNavigation().tabs.value.status).toBe("ai");
+    expect(createNavigation({ startOnApps: true }).tabs.value.status).toBe("apps");
+    expect(createNavigation().section.value).toBe("status");
+  });
+
+  it("stacks the AI pages and the model pages; back uncovers the one beneath", () => {
+    const nav = createNavigation();
+    nav.open(page("ai-subscriptions"));
+    nav.open(page("ai-page"));
+    nav.open(page("model-search"));
+    nav.open(page("model-detail"));
+    expect(kinds(nav)).toEqual(["ai-subscriptions", "ai-page", "model-search", "model-detail"]);
+    nav.back();
+    expect(nav.top.value?.kind).toBe("model-search");
+  });
+
+  it("opens an app page or an activity item alone", () => {
+    const nav = createNavigation();
+    nav.open(page("ai-page"));
+    nav.open(page("app-page"));
+    expect(kinds(nav)).toEqual(["app-page"]);
+    nav.open(page("activity-item"));
+    expect(kinds(nav)).toEqual(["activity-item"]);
+  });
+
+  it("closes every sub-page when a section is chosen, keeping tab choices", () => {
+    const nav = createNavigation();
+    nav.chooseTab("status", "apps");
+    nav.open(page("app-page"));
+    nav.chooseSection("activity");
+    expect(nav.stack.value).toEqual([]);
+    expect(nav.section.value).toBe("activity");
+    expect(nav.tabs.value.status).toBe("apps");
+  });
+
+  it.each([
+    ["settings", "rules", "settings-rules"],
+    ["about-notes", "Get It Now!", "about-notes-get-it-now-"],
+    ["more-ai", "--yours--", "more-ai--yours-"],
+  ])("names tab %s / %s", (row, tab, id) => {
+    expect(tabDomId(row, tab)).toBe(id);
+  });
+});
