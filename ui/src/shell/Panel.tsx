@@ -55,17 +55,21 @@ function DisconnectSheet(): JSX.Element | null {
 }
 
 export function Panel({ startOnApps = false }: { startOnApps?: boolean }): JSX.Element {
-  const nav = useMemo(() => createNavigation({ startOnApps }), []);
+  const nav = useMemo(
+    () =>
+      createNavigation({
+        startOnApps,
+        onLeaveSubPages: () => {
+          confirmingDisconnect.value = null;
+        },
+      }),
+    [],
+  );
   const sectionId = nav.section.value;
   const section = sections.find((s) => s.id === sectionId)!;
   const stack = nav.stack.value;
   const top = nav.top.value;
   const sheetOpen = confirmingDisconnect.value !== null;
-
-  const chooseSection = (id: SectionId) => {
-    if (stack.length > 0) confirmingDisconnect.value = null;
-    nav.chooseSection(id);
-  };
 
   return (
     <main class="panel">
@@ -81,6 +85,7 @@ export function Panel({ startOnApps = false }: { startOnApps?: boolean }): JSX.E
           <StatusHeader onHome={sectionId === "status"} />
         )}
         {update.value !== null && <UpdateCard version={update.value} />}
+        {top?.tabs && <div class="tab-row">{top.tabs()}</div>}
         {!top && (
           <div class="tab-row">
             <SegmentedTabs
@@ -122,7 +127,7 @@ export function Panel({ startOnApps = false }: { startOnApps?: boolean }): JSX.E
                 key={s.id}
                 class="nav-button"
                 aria-current={s.id === sectionId ? "page" : undefined}
-                onClick={() => chooseSection(s.id)}
+                onClick={() => nav.chooseSection(s.id)}
               >
                 <Icon name={sectionIcons[s.id]} />
                 {s.button}

@@ -37,13 +37,17 @@ describe("navigation", () => {
   });
 
   it("closes every sub-page when a section is chosen, keeping tab choices", () => {
-    const nav = createNavigation();
+    let left = 0;
+    const nav = createNavigation({ onLeaveSubPages: () => (left += 1) });
+    nav.chooseSection("settings");
+    expect(left).toBe(0);
     nav.chooseTab("status", "apps");
     nav.open(page("app-page"));
     nav.chooseSection("activity");
     expect(nav.stack.value).toEqual([]);
     expect(nav.section.value).toBe("activity");
     expect(nav.tabs.value.status).toBe("apps");
+    expect(left).toBe(1);
   });
 
   it.each([

@@ -59,6 +59,8 @@ export interface SubPage {
   // A key that tells two pages of the same kind apart (an app id, a model id).
   key: string;
   render: () => ComponentChildren;
+  // The page's own tab row, shown where the section's would be.
+  tabs?: () => ComponentChildren;
 }
 
 // Only these stack over one another; the others open alone over their section.
@@ -69,7 +71,9 @@ const stacking: ReadonlySet<SubPageKind> = new Set([
   "model-detail",
 ]);
 
-export function createNavigation(options: { startOnApps?: boolean } = {}) {
+export function createNavigation(
+  options: { startOnApps?: boolean; onLeaveSubPages?: () => void } = {},
+) {
   const section = signal<SectionId>("status");
   const tabs = signal<Record<SectionId, string>>({
     status: options.startOnApps ? "apps" : "ai",
@@ -84,8 +88,12 @@ export function createNavigation(options: { startOnApps?: boolean } = {}) {
     tabs,
     stack,
     top,
+    // Choosing a section closes every sub-page at once (and whatever they had pending).
     chooseSection(id: SectionId) {
-      stack.value = [];
+      if (stack.value.length > 0) {
+        stack.value = [];
+        options.onLeaveSubPages?.();
+      }
       section.value = id;
     },
     chooseTab(id: SectionId, tab: string) {
