@@ -39,9 +39,11 @@ std::optional<std::string> locate(const std::string& name) {
     auto end = path.find(':', start);
     if (end == std::string::npos) end = path.size();
     const auto folder = path.substr(start, end - start);
-    const auto candidate = std::filesystem::path(folder.empty() ? "." : folder) / name;
-    if (is_executable_file(candidate)) return candidate.string();
     start = end + 1;
+    // An empty entry would mean whatever folder this program happens to run in: skipped.
+    if (folder.empty()) continue;
+    const auto candidate = std::filesystem::path(folder) / name;
+    if (is_executable_file(candidate)) return candidate.string();
   }
   return std::nullopt;
 }
