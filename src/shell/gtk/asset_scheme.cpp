@@ -47,12 +47,15 @@ void answer(WebKitURISchemeRequest* request, const PageAssets& assets) {
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
   const std::string mime(asset->mime_type);
-  webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
+  // The headers replace what the response had, the content type included: it goes in with them
+  // (without it, style sheets are refused under nosniff).
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy",
                               std::string(content_security_policy).c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_response_set_content_type(response.get(), mime.c_str());
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 

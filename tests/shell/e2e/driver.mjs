@@ -62,6 +62,7 @@ export function makeWorld(name) {
     XDG_CACHE_HOME: folder('home', '.cache'),
     XDG_CONFIG_HOME: folder('home', '.config'),
     KELO_HOME: folder('kelo-home'),
+    KELO_AUTOMATION: '1',
     NO_AT_BRIDGE: '1',
   };
   delete env.WEBKIT_INSPECTOR_SERVER;
@@ -124,17 +125,23 @@ export class Session {
     let driverLog = '';
     driver.stderr.on('data', (chunk) => (driverLog += chunk));
     const base = `http://127.0.0.1:${port}`;
-    await waitFor('the WebDriver to listen', async () => (await fetch(`${base}/status`)).ok, 20000);
     const session = new Session(base, driver);
-    const created = await session.request('POST', '/session', {
-      capabilities: {
-        alwaysMatch: {
-          'webkitgtk:browserOptions': { binary: world.program, args: [] },
-        },
-      },
-    }, 60000);
-    session.id = created.sessionId;
     session.driverLog = () => driverLog;
+    try {
+      await waitFor('the WebDriver to listen', async () => (await fetch(`${base}/status`)).ok, 20000);
+      // A program that never allows automation leaves this hanging: the time-out ends it.
+      const created = await session.request('POST', '/session', {
+        capabilities: {
+          alwaysMatch: {
+            'webkitgtk:browserOptions': { binary: world.program, args: [] },
+          },
+        },
+      }, 60000);
+      session.id = created.sessionId;
+    } catch (failure) {
+      await session.close();
+      throw new Error(`${failure.message}\n${driverLog.slice(-2000)}`);
+    }
     return session;
   }
 

@@ -48,6 +48,34 @@ describe('the panel', () => {
     await session.screenshot(path.join(output, 'panel.png'));
   });
 
+  test('serves the page from its own assets with the content security policy', async () => {
+    const served = await session.executeAsync(
+      `const done = arguments[0];
+       fetch('./index.html').then((response) => done({
+         status: response.status,
+         type: response.headers.get('content-type'),
+         policy: response.headers.get('content-security-policy'),
+         sheets: [...document.styleSheets].map((sheet) => sheet.cssRules.length),
+         bridge: typeof window.__KELO__.invoke,
+       }), (failure) => done({ failure: String(failure) }));`,
+    );
+    assert.deepEqual(served, {
+      status: 200,
+      type: 'text/html',
+      policy:
+        "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; connect-src 'self' ipc:",
+      sheets: served.sheets,
+      bridge: 'function',
+    });
+    // The page's style sheets load (they are refused without their content type).
+    assert.ok(served.sheets.length > 0 && served.sheets.every((rules) => rules > 0), served.sheets);
+    const missing = await session.executeAsync(
+      `const done = arguments[0];
+       fetch('./no-such-file.js').then((r) => done('status ' + r.status), () => done('refused'));`,
+    );
+    assert.equal(missing, 'refused');
+  });
+
   test('runs the page under its content security policy', async () => {
     const seen = [];
     const server = http.createServer((request, response) => {
