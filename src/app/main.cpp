@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
     log::kelo("later launches cannot reach this one: " + listening.error());
   }
 
+  // A link the desktop gave this very launch is handled once everything above is set up.
+  if (!arguments.empty()) arguments_arrived(shell, arguments);
+
   log::kelo(std::string(settings::product_name) + " " + std::string(settings::version) +
             " started");
   shell.run();

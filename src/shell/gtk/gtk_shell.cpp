@@ -115,6 +115,7 @@ void GtkShell::run() {
       },
       this, nullptr);
   gtk_main();
+  parts_->ui.close();
 }
 
 void GtkShell::quit() {

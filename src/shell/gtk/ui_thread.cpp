@@ -30,18 +30,20 @@ int UiThread::drain(void* self_pointer) {
   }
 }
 
-void UiThread::post(std::function<void()> work) {
+bool UiThread::post(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
+    if (closed_) return false;
     if (!is_current() || !queue_.empty() || source_ != 0) {
       queue_.push_back(std::move(work));
       // One idle callback drains the queue, so the order never depends on how GLib orders
       // sources of equal priority.
       if (source_ == 0) source_ = g_idle_add_full(G_PRIORITY_DEFAULT, drain, this, nullptr);
-      return;
+      return true;
     }
   }
   work();
+  return true;
 }
 
 void UiThread::run_and_wait(const std::function<void()>& work) {
@@ -52,14 +54,27 @@ void UiThread::run_and_wait(const std::function<void()>& work) {
   std::mutex mutex;
   std::condition_variable changed;
   bool done = false;
-  post([&] {
+  const bool accepted = post([&] {
     work();
     std::lock_guard lock(mutex);
     done = true;
     changed.notify_one();
   });
+  if (!accepted) return;
   std::unique_lock lock(mutex);
   changed.wait(lock, [&] { return done; });
+}
+
+void UiThread::close() {
+  std::deque<std::function<void()>> left;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    left.swap(queue_);
+    if (source_ != 0) g_source_remove(source_);
+    source_ = 0;
+  }
+  for (auto& work : left) work();
 }
 
 }  // namespace kelo::gtk
