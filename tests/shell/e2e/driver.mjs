@@ -66,10 +66,33 @@ export function makeWorld(name) {
     NO_AT_BRIDGE: '1',
   };
   delete env.WEBKIT_INSPECTOR_SERVER;
+  // The desktop's default handler for web links, in this world: a recorder that writes each
+  // address it is asked to open into a file.
+  const opened = path.join(root, 'opened.txt');
+  const applications = folder('home', '.local', 'share', 'applications');
+  fs.writeFileSync(
+    path.join(applications, 'kelo-test-recorder.desktop'),
+    '[Desktop Entry]\nType=Application\nName=Recorder\nNoDisplay=true\n' +
+      `Exec=/bin/sh -c 'echo "$1" >> ${opened}' recorder %u\n` +
+      'MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n',
+  );
+  fs.writeFileSync(
+    path.join(env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=kelo-test-recorder.desktop\n' +
+      'x-scheme-handler/http=kelo-test-recorder.desktop\n' +
+      'x-scheme-handler/mailto=kelo-test-recorder.desktop\n',
+  );
   return {
     root,
     program: path.join(program, 'kelo'),
     env,
+    opened() {
+      try {
+        return fs.readFileSync(opened, 'utf8').split('\n').filter(Boolean);
+      } catch {
+        return [];
+      }
+    },
     cleanup() {
       fs.rmSync(root, { recursive: true, force: true });
     },
@@ -182,6 +205,16 @@ export class Session {
          (error) => done({ error, type: typeof error }));`,
       [name, args === undefined ? null : args],
     );
+  }
+
+  // Clicks the element matching `selector` as a person would.
+  async click(selector) {
+    const found = await this.request('POST', `/session/${this.id}/element`, {
+      using: 'css selector',
+      value: selector,
+    });
+    const element = Object.values(found)[0];
+    await this.request('POST', `/session/${this.id}/element/${element}/click`, {});
   }
 
   async screenshot(file) {

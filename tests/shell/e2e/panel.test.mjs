@@ -129,6 +129,33 @@ describe('the panel', () => {
     assert.match(wrong.error, /^invalid args `hex` for command `tint`: /);
   });
 
+  test('links meant for a new window go to the desktop; the panel never leaves its page', async () => {
+    await session.execute(
+      `for (const [id, href, target] of arguments) {
+         const link = document.createElement('a');
+         link.id = id;
+         link.href = href;
+         if (target) link.target = target;
+         link.textContent = id;
+         link.style.cssText = 'position:fixed;left:10px;z-index:99999;display:block;padding:4px;background:#fff';
+         link.style.top = (10 + 40 * document.querySelectorAll('a[id^=test-]').length) + 'px';
+         document.body.appendChild(link);
+       }`,
+      [
+        ['test-same-window', 'https://elsewhere.example/same', null],
+        ['test-new-window', 'https://elsewhere.example/new?x=1', '_blank'],
+        ['test-file', 'file:///etc/hostname', '_blank'],
+      ],
+    );
+    await session.click('#test-same-window');
+    await session.click('#test-file');
+    await session.click('#test-new-window');
+    const opened = await waitFor('the desktop to be asked', () => world.opened().length > 0 && world.opened());
+    assert.deepEqual(opened, ['https://elsewhere.example/new?x=1']);
+    assert.equal(await session.execute('return location.href;'), 'kelo-panel://app/index.html');
+    await session.execute(`document.querySelectorAll('a[id^=test-]').forEach((a) => a.remove());`);
+  });
+
   test('closing the panel hides it and the page hears kelo-dismissed', async () => {
     await session.execute(
       `window.__dismissed = [];
@@ -161,5 +188,11 @@ describe('the panel', () => {
     const second = await launchAgain(world, []);
     assert.equal(second.code, 0, second.stderr);
     await waitFor('the panel to come back', () => visiblePanels().length === 1);
+  });
+
+  test('ending the session quits the program and leaves nothing running', async () => {
+    await session.close();
+    session = null;
+    await waitFor('the program to end', () => runningCopies(world) === 0);
   });
 });
