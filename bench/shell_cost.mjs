@@ -1,0 +1,123 @@
+// What the desktop shell costs: time from start to the page's loaded first frame, the memory
+// of the program with WebKit's processes once idle (PSS), and idle CPU and wake-ups over a
+// quiet minute. Runs the real program (an automation build) under a virtual display:
+//
+//   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
+//     node bench/shell_cost.mjs build/test/kelo [runs] [idle seconds]
+//
+// Set WEBKIT_DISABLE_DMABUF_RENDERER or WEBKIT_DISABLE_COMPOSITING_MODE around it to compare.
+import fs from 'node:fs';
+import { setTimeout as delay } from 'node:timers/promises';
+
+process.env.KELO_BINARY = fs.realpathSync(process.argv[2] || 'build/test/kelo');
+const runs = Number(process.argv[3] || 5);
+const idleSeconds = Number(process.argv[4] || 60);
+const { endLeftovers, makeWorld, Session, waitFor } = await import(
+  '../tests/shell/e2e/driver.mjs'
+);
+
+const ticksPerSecond = 100;
+const bootTime = Number(/btime (\d+)/.exec(fs.readFileSync('/proc/stat', 'utf8'))[1]);
+
+function stat(pid) {
+  const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
+  return { parent: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]), start: Number(fields[19]) };
+}
+
+function programPid(world) {
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) === world.program) return Number(entry);
+    } catch {}
+  }
+  return 0;
+}
+
+// The program and every process below it (WebKit's web and network processes).
+function tree(root) {
+  const children = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const { parent } = stat(entry);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {}
+  }
+  const all = [];
+  const walk = (pid) => {
+    all.push(pid);
+    for (const child of children.get(pid) || []) walk(child);
+  };
+  walk(root);
+  return all;
+}
+
+function pssMegabytes(pids) {
+  let kilobytes = 0;
+  for (const pid of pids) {
+    try {
+      kilobytes += Number(/Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+    } catch {}
+  }
+  return kilobytes / 1024;
+}
+
+function wakeups(pid) {
+  // Every thread's voluntary and involuntary switches: each is a wake-up or a preemption.
+  let count = 0;
+  for (const thread of fs.readdirSync(`/proc/${pid}/task`)) {
+    const status = fs.readFileSync(`/proc/${pid}/task/${thread}/status`, 'utf8');
+    count += Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]);
+    count += Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]);
+  }
+  return count;
+}
+
+const paints = [];
+let idle;
+for (let run = 0; run < runs; run += 1) {
+  const world = makeWorld('bench');
+  const session = await Session.start(world);
+  try {
+    const pid = await waitFor('the program', () => programPid(world));
+    // WebKitGTK keeps no paint timing entries: the load event's end (the page's script has run
+    // and its first frame is due) stands for the first paint.
+    const paint = await waitFor('the page to load', () =>
+      session.execute(
+        `const [entry] = performance.getEntriesByType('navigation');
+         return entry && entry.loadEventEnd > 0 ? performance.timeOrigin + entry.loadEventEnd : 0;`,
+      ),
+    );
+    const started = (bootTime + stat(pid).start / ticksPerSecond) * 1000;
+    paints.push(paint - started);
+    if (run === runs - 1) {
+      await delay(5000);
+      const pids = tree(pid);
+      const cpuBefore = pids.reduce((sum, p) => sum + stat(p).cpu, 0);
+      const ownBefore = stat(pid).cpu;
+      const wakeBefore = wakeups(pid);
+      await delay(idleSeconds * 1000);
+      const cpuAfter = pids.reduce((sum, p) => sum + stat(p).cpu, 0);
+      idle = {
+        pss: pssMegabytes(pids),
+        processes: pids.length,
+        cpuPercent: ((cpuAfter - cpuBefore) / ticksPerSecond / idleSeconds) * 100,
+        ownCpuTicks: stat(pid).cpu - ownBefore,
+        ownWakeups: wakeups(pid) - wakeBefore,
+      };
+    }
+  } finally {
+    await session.close();
+    endLeftovers(world);
+    world.cleanup();
+  }
+}
+paints.sort((a, b) => a - b);
+console.log(`start to the page's load event: median ${paints[Math.floor(paints.length / 2)].toFixed(0)} ms ` +
+  `(runs: ${paints.map((p) => p.toFixed(0)).join(', ')} ms)`);
+console.log(`idle: PSS ${idle.pss.toFixed(1)} MB across ${idle.processes} processes; ` +
+  `CPU ${idle.cpuPercent.toFixed(2)} % of one core over ${idleSeconds} s; ` +
+  `the program's own process: ${idle.ownCpuTicks} CPU ticks, ${idle.ownWakeups} context switches`);
