@@ -24,7 +24,7 @@ struct UpdateTask {
   WaitingUpdate& waiting;
   Shell& shell;
   Clock& clock;
-  // Where the failure lines go: standard error, with the "[kelo] " prefix.
+  // Where the failure lines go; empty: standard error, with the "[kelo] " prefix.
   std::function<void(std::string_view)> log;
 };
 
