@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -29,7 +30,15 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, std::string(settings::product_name).c_str());
-  webkit_application_info_set_version(info, 0, 1, 7);
+  guint64 parts[3] = {0, 0, 0};
+  std::string_view version = settings::version;
+  for (auto& part : parts) {
+    const auto dot = version.find('.');
+    const auto digits = version.substr(0, dot);
+    std::from_chars(digits.data(), digits.data() + digits.size(), part);
+    version = dot == std::string_view::npos ? std::string_view() : version.substr(dot + 1);
+  }
+  webkit_application_info_set_version(info, parts[0], parts[1], parts[2]);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);

@@ -48,7 +48,10 @@ void GtkShell::prepare_environment() {
   // WebKit opens a remote inspector port whenever this is set, automation or not: only a test
   // build started for automation keeps it (WebKitWebDriver talks through it).
   if (!automation_requested()) ::unsetenv("WEBKIT_INSPECTOR_SERVER");
-  // The panel's tray menu and dialogs need no accessibility bus of their own when none runs.
+  // WEBKIT_DISABLE_DMABUF_RENDERER is left to the person: under Xvfb with software rendering the
+  // default renderer paints the panel (the end-to-end screenshot shows it), and turning it off
+  // costs GPU set-ups their acceleration. Someone hit by the blank-window fault sets it.
+  // The program's name keys the window class (and the desktop entry's StartupWMClass).
   g_set_prgname("kelo");
   g_set_application_name(std::string(settings::product_name).c_str());
 }
