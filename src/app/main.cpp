@@ -19,9 +19,9 @@
 namespace {
 
 // What a later launch (or the desktop, for a kelo: link) handed to this instance: its arguments
-// without the program's name.
-void arguments_arrived(kelo::Shell& shell, const std::vector<std::string>& arguments) {
-  (void)arguments;
+// without the program's name. A bare launch, an unrelated argument and a show link all bring the
+// panel forward; connect links are described by the link handler once it is attached here.
+void arguments_arrived(kelo::Shell& shell, const std::vector<std::string>& /*arguments*/) {
   shell.show_panel();
 }
 
@@ -89,5 +89,8 @@ int main(int argc, char** argv) {
   log::kelo(std::string(settings::product_name) + " " + std::string(settings::version) +
             " started");
   shell.run();
+  // "Quit": the background threads stop before the shell they answer through goes away. The
+  // worker is left running; the next start ends it.
+  runtime.stop();
   return 0;
 }
