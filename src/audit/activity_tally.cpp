@@ -19,10 +19,26 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Whether `line` holds the quoted key name. Looks for its rare capital "I" with memchr rather
+// than for its first character, a quotation mark, which JSON is full of.
+bool names_app_id(std::string_view line) {
+  constexpr std::size_t capital = 4;  // position of "I" in "\"appId\""
+  std::size_t from = capital;
+  while (from + (app_id_key.size() - capital) <= line.size()) {
+    const void* found = std::memchr(line.data() + from, 'I', line.size() - from);
+    if (!found) return false;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+    if (at + (app_id_key.size() - capital) > line.size()) return false;
+    if (line.substr(at - capital, app_id_key.size()) == app_id_key) return true;
+    from = at + 1;
+  }
+  return false;
+}
+
 // Counts one complete line (without its LF) into `counts`.
 void count_line(std::string_view line, TallyCounts& counts) {
   ++counts.total;
-  if (line.find(app_id_key) == std::string_view::npos) return;
+  if (!names_app_id(line)) return;
   auto use = read_app_use(line);
   if (!use) return;
   auto& last = counts.last_by_app[use->app_id];

@@ -16,6 +16,13 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// A byte that stands for itself inside a JSON string: printable ASCII but the quotation mark
+// and the backslash.
+bool is_plain_string_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+}
+
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -74,6 +81,9 @@ class JsonWalk {
       if (out) out->append(text_.substr(run, pos_ - run));
     };
     while (pos_ < text_.size()) {
+      // Plain ASCII runs are the bulk of every line: pass them in one tight loop.
+      while (pos_ < text_.size() && is_plain_string_byte(text_[pos_])) ++pos_;
+      if (pos_ == text_.size()) break;
       const auto c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"') {
         flush();

@@ -1,0 +1,144 @@
+// The activity feed on a large audit log: the first call of a run, which reads every byte of a
+// 1 GiB log into the last-use tally, against `wc -l` on the same file, in the same run; and a
+// later call that finds 1,000 appended lines.
+//
+// The log is written once into a temporary folder (about 1 GiB; removed at the end), with
+// realistic lines of which about a third name an app. Both sides read it from the page cache.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "audit/activity_feed.hpp"
+#include "common/temp_folder.hpp"
+
+namespace {
+
+using namespace kelo;
+
+constexpr std::uint64_t log_bytes = 1ull << 30;
+
+// One audit line of the kinds the worker writes; every third one names an app.
+std::string audit_line(std::uint64_t i) {
+  const std::string n = std::to_string(i);
+  const std::string at = "2025-06-" + std::to_string(10 + i % 18) + "T" +
+                         std::to_string(10 + i % 13) + ":" + std::to_string(10 + i % 49) +
+                         ":00.000Z";
+  const std::string app =
+      i % 3 == 0 ? R"("appId":"app-)" + std::to_string(i % 11) + R"(","app":"Site builder",)" : "";
+  switch (i % 6) {
+    case 0:
+    case 3:
+      return R"({"at":")" + at + R"(",)" + app + R"("event":"tool","runId":"run-)" + n +
+             R"(","runtime":"claude","tool":"Read","input":{"file_path":"/home/me/work/site/src/components/panel)" +
+             n + R"(.tsx","limit":400},"decision":"allow","via":"policy"})";
+    case 1:
+    case 4:
+      return R"({"at":")" + at + R"(",)" + app + R"("event":"tool","runId":"run-)" + n +
+             R"(","runtime":"codex","tool":"Bash","input":{"command":"npm run build -- --filter=web \u0026\u0026 npm test"},"cwd":"/home/me/work/site","decision":"ask","reason":"needs the network"})";
+    case 2:
+      return R"({"at":")" + at + R"(",)" + app + R"("kind":"run","runId":"run-)" + n +
+             R"(","task":"Fix the login form so the error text shows under the field \u2014 item )" +
+             n + R"("})";
+    default:
+      return R"({"at":")" + at + R"(",)" + app +
+             R"("event":"op","kind":"git.push","branch":"fix-)" + n + R"(","ok":true})";
+  }
+}
+
+struct BigLog {
+  test::TempFolder folder;
+  std::filesystem::path path = folder / "audit.log";
+  std::uint64_t next_line = 0;
+
+  BigLog() {
+    std::ofstream out(path, std::ios::binary);
+    std::string buffer;
+    std::uint64_t written = 0;
+    while (written < log_bytes) {
+      buffer.clear();
+      while (buffer.size() < (1u << 20)) buffer += audit_line(next_line++) + "\n";
+      out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      written += buffer.size();
+    }
+  }
+
+  void append_lines(int count) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    for (int i = 0; i < count; ++i) out << audit_line(next_line++) << '\n';
+  }
+};
+
+BigLog& big_log() {
+  static BigLog log;
+  return log;
+}
+
+double seconds_of_wc = 0;
+double seconds_of_first_call = 0;
+
+void WcLines(benchmark::State& state) {
+  const std::string command = "wc -l '" + big_log().path.string() + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");  // warms the cache
+  double total = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  seconds_of_wc = total / static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log_bytes));
+}
+
+void FirstActivityCall(benchmark::State& state) {
+  double total = 0;
+  std::uint64_t lines = 0;
+  for (auto _ : state) {
+    audit::ActivityTally fresh;  // as in a new run of the program
+    const auto start = std::chrono::steady_clock::now();
+    const auto reply = audit::activity_reply(big_log().path, fresh);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    lines = reply["total"].get<std::uint64_t>();
+    benchmark::DoNotOptimize(reply);
+  }
+  seconds_of_first_call = total / static_cast<double>(state.iterations());
+  state.counters["lines"] = static_cast<double>(lines);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log_bytes));
+}
+
+void LaterCallWith1000AppendedLines(benchmark::State& state) {
+  audit::ActivityTally tally;
+  audit::activity_reply(big_log().path, tally);  // the first call of the run
+  for (auto _ : state) {
+    state.PauseTiming();
+    big_log().append_lines(1000);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(audit::activity_reply(big_log().path, tally));
+  }
+}
+
+BENCHMARK(WcLines)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstActivityCall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LaterCallWith1000AppendedLines)
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (seconds_of_wc > 0 && seconds_of_first_call > 0) {
+    std::cout << "first activity call / wc -l on the same 1 GiB log: "
+              << seconds_of_first_call / seconds_of_wc << " (target: 2 or less)\n";
+  }
+  return 0;
+}
