@@ -6,7 +6,7 @@ The mark is a 24-unit square of two filled shapes, each bounded by two circular 
   crescent  M18.125 7.039 A8.6 8.6 0 1 0 18.125 16.961 A6 6 0 0 1 18.125 7.039 Z
   sliver    M19.925 7.039 A8.6 8.6 0 0 1 19.925 16.961 A6 6 0 0 0 19.925 7.039 Z
 It is drawn in white on a dark rounded tile (#141210), so it reads on light and dark panels.
-Run: python3 icons/draw_icons.py
+Run: python3 icons/draw_icons.py && clang-format -i src/shell/gtk/icon_images.cpp
 """
 import math
 import os
