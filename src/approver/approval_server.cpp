@@ -1,0 +1,50 @@
+#include "approver/approval_server.hpp"
+
+#include <asio/co_spawn.hpp>
+#include <asio/strand.hpp>
+#include <asio/this_coro.hpp>
+
+#include "approver/approval_connection.hpp"
+#include "platform/posix/local_socket.hpp"
+#include "support/log.hpp"
+#include "support/runtime.hpp"
+
+namespace kelo::approver {
+
+asio::awaitable<void> ApprovalServer::serve() {
+  // Copies: the task keeps running on its own.
+  auto approvals = approvals_;
+  Shell& shell = shell_;
+  auto ready = std::move(ready_);
+  auto executor = co_await asio::this_coro::executor;
+
+  auto path =
+      path_ ? std::expected<std::string, std::string>(*path_) : platform::approver_socket_path();
+  auto listener =
+      path ? platform::LocalListener::open(executor, *path)
+           : std::expected<platform::LocalListener, std::string>(std::unexpected(path.error()));
+  if (!listener) {
+    log::kelo("could not open the approval pipe: " + listener.error());
+    if (ready) ready(std::unexpected(listener.error()));
+    co_return;
+  }
+  log::kelo("approvals: " + listener->path());
+  if (ready) ready(listener->path());
+
+  for (;;) {
+    auto stream = co_await listener->accept();
+    if (!stream) {
+      log::kelo("the approval pipe stopped: " + stream.error());
+      co_return;
+    }
+    // Each connection on a strand of its own: the request's answer and the client's next word
+    // race each other, and the race must not be run on two threads at once.
+    asio::co_spawn(asio::make_strand(executor),
+                   serve_connection(std::move(*stream), approvals, shell),
+                   [](std::exception_ptr failure) {
+                     if (failure) log_task_failure(failure);
+                   });
+  }
+}
+
+}  // namespace kelo::approver

@@ -1,0 +1,44 @@
+// The approval endpoint: a local socket on which the worker asks for the person's consent, one
+// request line per connection, one reply line back.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <expected>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "approver/pending_approvals.hpp"
+#include "shell/shell.hpp"
+
+namespace kelo::approver {
+
+class ApprovalServer {
+ public:
+  // Told once whether the endpoint opened: its path, or why it could not.
+  using Ready = std::function<void(std::expected<std::string, std::string>)>;
+
+  // Listens at `path`, or where the environment says when none is given (KELO_APPROVER_SOCKET,
+  // else kelo-approver in the user's runtime folder).
+  ApprovalServer(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
+                 std::optional<std::string> path = std::nullopt, Ready ready = nullptr)
+      : approvals_(std::move(approvals)),
+        shell_(shell),
+        path_(std::move(path)),
+        ready_(std::move(ready)) {}
+
+  // Opens the endpoint ("[kelo] approvals: <path>") and serves each connection as a task of its
+  // own until the endpoint fails ("[kelo] the approval pipe stopped: …"). When it cannot open
+  // ("[kelo] could not open the approval pipe: …") the program runs on without approvals.
+  // Needs nothing of this object once started.
+  asio::awaitable<void> serve();
+
+ private:
+  std::shared_ptr<PendingApprovals> approvals_;
+  Shell& shell_;
+  std::optional<std::string> path_;
+  Ready ready_;
+};
+
+}  // namespace kelo::approver

@@ -1,0 +1,46 @@
+#include "approver/pending_approvals.hpp"
+
+namespace kelo::approver {
+
+asio::awaitable<PendingApprovals::Ticket> PendingApprovals::insert(std::string approval_id,
+                                                                   AnswerSlot slot) {
+  std::optional<AnswerSlot> replaced;
+  Ticket ticket = 0;
+  {
+    auto guard = co_await mutex_.lock();
+    ticket = ++last_ticket_;
+    if (auto entry = entries_.find(approval_id); entry != entries_.end()) {
+      replaced.emplace(std::move(entry->second.slot));
+      entry->second = Entry{ticket, std::move(slot)};
+    } else {
+      entries_.emplace(std::move(approval_id), Entry{ticket, std::move(slot)});
+    }
+  }
+  // Closing the replaced slot (when `replaced` goes) settles the older connection as denied.
+  co_return ticket;
+}
+
+asio::awaitable<std::optional<AnswerSlot>> PendingApprovals::take(std::string approval_id) {
+  auto guard = co_await mutex_.lock();
+  const auto entry = entries_.find(approval_id);
+  if (entry == entries_.end()) co_return std::nullopt;
+  std::optional<AnswerSlot> slot(std::move(entry->second.slot));
+  entries_.erase(entry);
+  co_return slot;
+}
+
+asio::awaitable<bool> PendingApprovals::remove(std::string approval_id, Ticket ticket) {
+  auto guard = co_await mutex_.lock();
+  const auto entry = entries_.find(approval_id);
+  if (entry == entries_.end()) co_return false;
+  if (entry->second.ticket != ticket) co_return entry->second.ticket > ticket;
+  entries_.erase(entry);
+  co_return false;
+}
+
+asio::awaitable<std::size_t> PendingApprovals::size() {
+  auto guard = co_await mutex_.lock();
+  co_return entries_.size();
+}
+
+}  // namespace kelo::approver

@@ -1,0 +1,50 @@
+// The requests waiting for the person's answer: approval id → the answer slot of the connection
+// that waits. Shared by every connection and by answer_approval; its own mutex is held only to
+// insert, take or remove one entry.
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "approver/approval_reply.hpp"
+#include "support/async_mutex.hpp"
+#include "support/one_shot.hpp"
+
+namespace kelo::approver {
+
+using AnswerSlot = OneShotSender<Answer>;
+
+class PendingApprovals {
+ public:
+  // Which entry a connection owns: entries under the same id are told apart by it.
+  using Ticket = std::uint64_t;
+
+  // Files `slot` under `approval_id`. An entry already there is replaced; its slot closes
+  // without an answer, which its connection reads as a denial.
+  asio::awaitable<Ticket> insert(std::string approval_id, AnswerSlot slot);
+
+  // Takes out the entry for `approval_id`, if there is one, to answer it.
+  asio::awaitable<std::optional<AnswerSlot>> take(std::string approval_id);
+
+  // Removes the entry `ticket` filed under `approval_id` when it is still there. True when a
+  // newer request under the same id is waiting instead, so it is that one the page now shows.
+  asio::awaitable<bool> remove(std::string approval_id, Ticket ticket);
+
+  asio::awaitable<std::size_t> size();
+
+ private:
+  struct Entry {
+    Ticket ticket;
+    AnswerSlot slot;
+  };
+
+  AsyncMutex mutex_;
+  std::map<std::string, Entry, std::less<>> entries_;
+  Ticket last_ticket_ = 0;
+};
+
+}  // namespace kelo::approver

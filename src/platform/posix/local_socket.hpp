@@ -1,0 +1,59 @@
+// A local stream socket that only this user may reach: the approval endpoint's transport.
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <asio/local/stream_protocol.hpp>
+#include <asio/steady_timer.hpp>
+#include <expected>
+#include <string>
+#include <string_view>
+
+namespace kelo::platform {
+
+// One accepted connection.
+using LocalStream = asio::local::stream_protocol::socket;
+
+// Where the approval endpoint listens: KELO_APPROVER_SOCKET exactly as set (even empty); else
+// kelo-approver in $XDG_RUNTIME_DIR; else kelo-approver in /tmp/kelo-<uid>/, a folder of this
+// user's alone (made 0700 when missing). The error is a sentence with the system's text.
+std::expected<std::string, std::string> approver_socket_path();
+
+class LocalListener {
+ public:
+  // Listens on `path`, a socket file of mode 0600. When a live server already answers there the
+  // error is the system's "address in use"; a socket file left behind by a dead one is replaced.
+  // Nothing else found at the path is ever removed. The error is the system's text.
+  static std::expected<LocalListener, std::string> open(const asio::any_io_executor& executor,
+                                                        std::string path);
+
+  LocalListener(LocalListener&& other) noexcept;
+  LocalListener& operator=(LocalListener&&) = delete;
+  LocalListener(const LocalListener&) = delete;
+  LocalListener& operator=(const LocalListener&) = delete;
+  // Stops listening and removes the socket file while it is still the one this listener made.
+  ~LocalListener();
+
+  const std::string& path() const { return path_; }
+
+  // The next connection. Connections that fail while being taken are dropped, and a shortage of
+  // descriptors or memory is waited out; the error (the system's text) means listening is over.
+  asio::awaitable<std::expected<LocalStream, std::string>> accept();
+
+ private:
+  LocalListener(asio::local::stream_protocol::acceptor acceptor, asio::steady_timer timer,
+                std::string path, unsigned long long device, unsigned long long inode);
+
+  asio::local::stream_protocol::acceptor acceptor_;
+  asio::steady_timer retry_;
+  std::string path_;
+  unsigned long long device_ = 0;
+  unsigned long long inode_ = 0;
+};
+
+// This process's user id, and the user id of the process at the other end of `stream` (as it
+// was when it connected). The error is the system's text.
+unsigned current_user_id();
+std::expected<unsigned, std::string> peer_user_id(LocalStream& stream);
+
+}  // namespace kelo::platform

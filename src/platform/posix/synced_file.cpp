@@ -1,0 +1,88 @@
+#include "platform/posix/synced_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/system_error.hpp"
+
+namespace kelo::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const auto written = ::write(fd, content.data(), content.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::expected<std::optional<std::string>, std::string> read_whole_file(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::optional<std::string>();
+    return std::unexpected(system_text(errno));
+  }
+  std::string content;
+  char buffer[65536];
+  for (;;) {
+    const auto got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      return std::unexpected(system_text(error));
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return std::optional<std::string>(std::move(content));
+}
+
+std::expected<void, std::string> write_synced(const fs::path& file, std::string_view content,
+                                              const fs::path& like) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(system_text(errno));
+  struct stat model {};
+  bool written = true;
+  if (::stat(like.c_str(), &model) == 0) written = ::fchmod(fd, model.st_mode & 07777) == 0;
+  written = written && write_all(fd, content) && ::fsync(fd) == 0;
+  const int error = errno;
+  if (::close(fd) != 0 && written) {
+    const int close_error = errno;
+    ::unlink(file.c_str());
+    return std::unexpected(system_text(close_error));
+  }
+  if (!written) {
+    ::unlink(file.c_str());
+    return std::unexpected(system_text(error));
+  }
+  return {};
+}
+
+std::expected<void, std::string> rename_synced(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(system_text(errno));
+  auto folder = to.parent_path();
+  if (folder.empty()) folder = ".";
+  // The rename has happened; a folder that cannot be flushed does not undo it.
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd >= 0) {
+    ::fsync(folder_fd);
+    ::close(folder_fd);
+  }
+  return {};
+}
+
+}  // namespace kelo::platform

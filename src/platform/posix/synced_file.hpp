@@ -1,0 +1,30 @@
+// Whole-file reads, and saving a file in steps that each reach the disk before the next, so a
+// crash at any moment leaves either the old file or the new one.
+#pragma once
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelo::platform {
+
+// The whole content of `file`; nothing when there is no such file. The error is the system's
+// text.
+std::expected<std::optional<std::string>, std::string> read_whole_file(
+    const std::filesystem::path& file);
+
+// Creates or empties `file` (never through a symbolic link), writes `content` and flushes it to
+// disk. The file gets the permissions of `like` when that exists, else the usual ones for a new
+// file. On failure nothing is left at `file`. The error is the system's text.
+std::expected<void, std::string> write_synced(const std::filesystem::path& file,
+                                              std::string_view content,
+                                              const std::filesystem::path& like);
+
+// Renames `from` over `to`, then flushes their folder so the rename itself is on disk. The error
+// is the system's text.
+std::expected<void, std::string> rename_synced(const std::filesystem::path& from,
+                                               const std::filesystem::path& to);
+
+}  // namespace kelo::platform

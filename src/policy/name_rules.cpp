@@ -1,0 +1,45 @@
+#include "policy/name_rules.hpp"
+
+#include <algorithm>
+
+#include "support/text.hpp"
+#include "support/utf8.hpp"
+
+namespace kelo::policy {
+
+namespace {
+
+bool is_id_character(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_';
+}
+
+bool is_id(std::string_view name) {
+  return !name.empty() && name.size() <= 64 && std::ranges::all_of(name, is_id_character);
+}
+
+bool is_model_character(char c) {
+  return c >= '!' && c <= '~' && c != '"' && c != '\\';
+}
+
+}  // namespace
+
+bool is_tool_name(std::string_view name) {
+  return is_id(name);
+}
+
+bool is_runtime_name(std::string_view name) {
+  return is_id(name);
+}
+
+bool is_model_name(std::string_view name) {
+  return !name.empty() && name.size() <= 200 && std::ranges::all_of(name, is_model_character) &&
+         name.find("..") == std::string_view::npos;
+}
+
+bool is_root_folder(std::string_view folder) {
+  if (!utf8::is_valid(folder) || text::trim(folder).empty()) return false;
+  return folder.front() == '/';
+}
+
+}  // namespace kelo::policy

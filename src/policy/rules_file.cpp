@@ -1,0 +1,123 @@
+#include "policy/rules_file.hpp"
+
+#include <string_view>
+#include <system_error>
+
+#include "platform/posix/process_id.hpp"
+#include "platform/posix/synced_file.hpp"
+#include "platform/posix/system_error.hpp"
+#include "support/text.hpp"
+#include "support/utf8.hpp"
+
+namespace kelo::policy {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Deeper JSON than this is refused rather than risk the stack while writing it back.
+constexpr std::size_t deepest_nesting = 128;
+
+bool nested_deeper_than(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+std::string invalid_json(const fs::path& file, std::string_view reason) {
+  return "The rules file at " + file.string() +
+         " isn't valid JSON, so it can't be edited safely: " + std::string(reason);
+}
+
+// nlohmann's message without its "[json.exception.parse_error.101] " prefix.
+std::string parse_reason(const Json::parse_error& error) {
+  std::string_view what = error.what();
+  if (const auto end = what.find("] "); what.starts_with("[json.exception.") && end != what.npos) {
+    what.remove_prefix(end + 2);
+  }
+  return std::string(what);
+}
+
+}  // namespace
+
+std::expected<Json, std::string> read_rules(const fs::path& file) {
+  auto content = platform::read_whole_file(file);
+  if (!content) {
+    return std::unexpected("Couldn't read the rules at " + file.string() + ": " + content.error());
+  }
+  if (!*content) return Json::object();
+  const std::string& text = **content;
+  if (!utf8::is_valid(text)) {
+    return std::unexpected("Couldn't read the rules at " + file.string() +
+                           ": it isn't UTF-8 text.");
+  }
+  if (text::trim(text).empty()) return Json::object();
+  if (nested_deeper_than(text, deepest_nesting)) {
+    return std::unexpected(invalid_json(file, "recursion limit exceeded"));
+  }
+  try {
+    auto rules = Json::parse(text);
+    if (!rules.is_object()) return Json::object();
+    return rules;
+  } catch (const Json::parse_error& error) {
+    return std::unexpected(invalid_json(file, parse_reason(error)));
+  }
+}
+
+std::expected<std::string, std::string> rules_text(const Json& rules) {
+  try {
+    return rules.dump(2, ' ', false, Json::error_handler_t::strict);
+  } catch (const Json::exception& error) {
+    return std::unexpected("Couldn't write the rules: " + std::string(error.what()));
+  }
+}
+
+fs::path temporary_rules_path(const fs::path& file) {
+  auto temporary = file;
+  temporary.replace_extension("tmp" + std::to_string(platform::current_process_id()));
+  return temporary;
+}
+
+std::expected<void, std::string> save_rules(const fs::path& file, const Json& rules) {
+  auto text = rules_text(rules);
+  if (!text) return std::unexpected(text.error());
+  const auto folder = file.parent_path();
+  if (folder.empty() || !file.has_filename()) {
+    return std::unexpected("That isn't a file this app can write.");
+  }
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) {
+    return std::unexpected("Couldn't create " + folder.string() + ": " +
+                           platform::system_text(error.value()));
+  }
+  const auto temporary = temporary_rules_path(file);
+  if (auto written = platform::write_synced(temporary, *text, file); !written) {
+    return std::unexpected("Couldn't write the rules: " + written.error());
+  }
+  if (auto renamed = platform::rename_synced(temporary, file); !renamed) {
+    fs::remove(temporary, error);
+    return std::unexpected("Couldn't save the rules: " + renamed.error());
+  }
+  return {};
+}
+
+}  // namespace kelo::policy

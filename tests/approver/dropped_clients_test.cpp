@@ -1,0 +1,91 @@
+// Hundreds of clients that go away at random moments: each request that was shown is withdrawn
+// exactly once, nothing stays pending, and every descriptor is given back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "endpoint_fixture.hpp"
+
+namespace kelo::approver::test {
+namespace {
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    ++count;
+  }
+  return count;
+}
+
+TEST_F(ApprovalEndpoint, DroppedClientsAreEachWithdrawnOnceAndLeaveNothingBehind) {
+  const auto descriptors_before = open_descriptors();
+  constexpr int threads = 4;
+  constexpr int clients_per_thread = 100;
+
+  std::vector<std::thread> workers;
+  for (int t = 0; t < threads; ++t) {
+    workers.emplace_back([this, t] {
+      std::mt19937 random(static_cast<unsigned>(t) * 7919u + 17u);
+      std::uniform_int_distribution<int> moment(0, 4);
+      std::uniform_int_distribution<int> pause_us(0, 2000);
+      for (int i = 0; i < clients_per_thread; ++i) {
+        const auto id = "d" + std::to_string(t) + "-" + std::to_string(i);
+        const auto line = R"({"approvalId":")" + id +
+                          R"(","tool":"Bash"})"
+                          "\n";
+        ApprovalClient client(path);
+        switch (moment(random)) {
+          case 0:  // before writing anything
+            break;
+          case 1:  // halfway through the line
+            client.send(std::string_view(line).substr(0, line.size() / 2));
+            break;
+          case 2:  // straight after the line
+            client.send(line);
+            break;
+          case 3:  // a little after the line
+            client.send(line);
+            std::this_thread::sleep_for(std::chrono::microseconds(pause_us(random)));
+            break;
+          default:  // once the request is shown
+            client.send(line);
+            shell.wait_until([&](const std::vector<RecordedEvent>& events) {
+              for (const auto& event : events) {
+                if (event.name == "kelo://approval" && event.payload["approvalId"] == id) {
+                  return true;
+                }
+              }
+              return false;
+            });
+            break;
+        }
+      }
+    });
+  }
+  for (auto& worker : workers) worker.join();
+
+  // A connection's task ends, giving its descriptor back, only after its last event: once every
+  // descriptor is back, every event is in.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (open_descriptors() != descriptors_before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(open_descriptors(), descriptors_before);
+
+  // Every shown request is withdrawn exactly once; nothing else is.
+  std::map<std::string, int> shown, gone;
+  for (const auto& event : shell.events()) {
+    if (event.name == "kelo://approval") ++shown[event.payload["approvalId"].get<std::string>()];
+    if (event.name == "kelo://approval-gone") ++gone[event.payload.get<std::string>()];
+  }
+  EXPECT_EQ(shown, gone);
+  for (const auto& [id, count] : shown) EXPECT_EQ(count, 1) << id;
+  EXPECT_GT(shown.size(), 0u);
+  EXPECT_EQ(pending(), 0u);
+}
+
+}  // namespace
+}  // namespace kelo::approver::test
