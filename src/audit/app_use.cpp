@@ -356,7 +356,8 @@ std::optional<AppUse> read_app_use(std::string_view line) {
     }
   }
   walk.skip_space();
-  if (!walk.at_end() || !app_id || !at) return std::nullopt;
+  // Like the parser the entries are read with, take a NUL byte for the end of the text.
+  if (!(walk.at_end() || walk.next_is('\0')) || !app_id || !at) return std::nullopt;
   return AppUse{std::move(*app_id), std::move(*at)};
 }
 

@@ -65,7 +65,9 @@ TEST(AppUse, AgreesWithTheJsonParserOnAwkwardLines) {
       R"({"appId"::"a","at":"t"})",
       R"({appId:"a","at":"t"})",
       R"(["appId","at"])",
-      std::string("{\"appId\":\"a\",\"at\":\"t\0\"}", 20),
+      std::string("{\"appId\":\"a\",\"at\":\"t\0\"}", 23),
+      std::string("{\"appId\":\"a\",\"at\":\"t\"} \0 junk", 29),
+      std::string("{\"appId\":\"a\",\"at\":\0\"t\"}", 23),
       "{\"appId\":\"a\",\"at\":\"t\",\"deep\":" + std::string(5000, '[') + std::string(5000, ']') +
           "}",
       "{\"appId\":\"a\",\"at\":\"t\",\"deep\":" + std::string(5000, '[') + "}",
