@@ -9,6 +9,7 @@
 #include <asio/use_awaitable.hpp>
 #include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/fake_worker.hpp"
@@ -84,9 +85,18 @@ class SupervisorTest : public ::testing::Test {
     return wait_for_status([&](const Json& status) { return status["lastLine"] == last_line; });
   }
 
+  // The fake worker writes down each run as it starts, a little after the spawn.
+  bool wait_for_calls(std::string_view mode, std::size_t count) {
+    for (int i = 0; i < 1000; ++i) {
+      if (fake.calls_of(mode).size() >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
   Json status() { return Json::parse(compact(run(supervisor->status_record()))); }
 
-  Runtime runtime;
+  kelo::Runtime runtime;
   test::RecordingShell shell;
   test::FakeWorker fake;
   std::shared_ptr<FastClock> clock;

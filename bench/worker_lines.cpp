@@ -1,0 +1,103 @@
+// Worker lines per second through the supervisor's line handler: each line takes the lock,
+// applies the marker rules, copies the whole status record and emits it to the shell.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "common/fake_worker.hpp"
+#include "common/run_sync.hpp"
+#include "worker/supervisor.hpp"
+
+namespace {
+
+using namespace kelo;
+
+// A shell that keeps only the count and size of the events, so the measure is the handler's and
+// not the keeping of millions of records.
+class CountingShell final : public Shell {
+ public:
+  void emit(std::string_view, std::string payload) override {
+    events.fetch_add(1, std::memory_order_relaxed);
+    bytes.fetch_add(payload.size(), std::memory_order_relaxed);
+    std::lock_guard lock(mutex);
+    last = std::move(payload);
+  }
+  void show_panel() override {}
+  void hide_panel() override {}
+  void minimise_panel() override {}
+  bool panel_visible() override { return true; }
+  std::optional<PanelGeometry> panel_geometry() override { return std::nullopt; }
+  void move_panel(std::int32_t, std::int32_t) override {}
+  void keep_panel_above(bool) override {}
+  void choose_folder(std::function<void(std::optional<std::string>)> done) override {
+    done(std::nullopt);
+  }
+  std::expected<void, std::string> open_url(std::string_view) override { return {}; }
+  void restart() override {}
+
+  std::atomic<std::size_t> events{0};
+  std::atomic<std::size_t> bytes{0};
+  std::mutex mutex;
+  std::string last;
+};
+
+// A record the size of a machine with two served apps, two AI runtimes and a policy.
+Json status_answer() {
+  return Json::parse(R"({
+    "version": "0.9.0", "paired": true, "broker": "wss://broker.example.invalid/ws",
+    "app": {"id": "notes", "name": "Notes", "icon": null, "pairedAt": "2026-11-02T10:00:00Z"},
+    "apps": [{"id": "notes", "name": "Notes", "pairedAt": "2026-11-02T10:00:00Z"},
+             {"id": "mail", "name": "Mail", "pairedAt": "2026-11-03T10:00:00Z"}],
+    "serving": [{"id": "notes", "name": "Notes", "environment": "staging",
+                 "broker": "wss://broker.example.invalid/ws"},
+                {"id": "mail", "name": "Mail", "broker": "wss://mail.example.invalid/ws"}],
+    "runtimes": [{"id": "claude", "displayName": "Claude Code", "version": "2.1.0",
+                  "costClass": "subscription", "authenticated": true, "models": ["sonnet", "opus"]},
+                 {"id": "ollama", "displayName": "Ollama", "version": "0.5.1", "costClass": "local",
+                  "authenticated": null, "choosesModel": true, "endpoint": "http://127.0.0.1:11434",
+                  "modelInfo": [{"name": "qwen2.5:7b", "size": 4683087332, "parameters": "7.6B",
+                                 "quantization": "Q4_K_M", "context": 32768, "family": "qwen2"}]}],
+    "unusable": [{"id": "codex", "displayName": "Codex", "authHint": "Run codex login"}],
+    "policy": {"path": "/home/user/.kelo/policy.json", "roots": ["/home/user/work"],
+               "allowTools": ["Read", "Grep"], "askTools": ["Bash", "Edit"], "denyTools": [],
+               "maxConcurrency": 2, "defaultModels": {"claude": "sonnet"}},
+    "service": {"state": "running"},
+    "owner": {"signedIn": true, "machineId": "m-1", "since": "2026-11-01T09:00:00Z"}
+  })");
+}
+
+const char* const lines[] = {
+    "[kelo] [Notes (staging)] connected to wss://broker.example.invalid/ws",
+    "[kelo] run 42 started: claude sonnet in /home/user/work",
+    "[kelo] connected to wss://mail.example.invalid/ws, serving Mail",
+    "[kelo] run 42 finished in 12.4s",
+    "[kelo] [Notes (staging)] reconnecting in 2s",
+    "[kelo] heartbeat ok",
+};
+
+void BM_WorkerLines(benchmark::State& state) {
+  kelo::Runtime runtime(1, 1);
+  CountingShell shell;
+  test::FakeWorker fake;
+  fake.scenario({{"status", {{"steps", {{{"json", status_answer()}}}}}}});
+  worker::Supervisor supervisor(runtime, shell, fake.resources());
+  test::run_sync(runtime, supervisor.probe());
+
+  constexpr int batch = 1000;
+  for (auto _ : state) {
+    test::run_sync(runtime, [&]() -> asio::awaitable<void> {
+      for (int i = 0; i < batch; ++i) {
+        co_await supervisor.handle_line(lines[i % std::size(lines)]);
+      }
+    }());
+  }
+  state.SetItemsProcessed(state.iterations() * batch);
+  state.counters["bytes_per_line"] =
+      static_cast<double>(shell.bytes.load()) / static_cast<double>(shell.events.load());
+}
+BENCHMARK(BM_WorkerLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,214 @@
+#include <signal.h>
+
+#include <asio/use_future.hpp>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "common/temp_folder.hpp"
+#include "platform/posix/process.hpp"
+#include "supervisor_fixture.hpp"
+#include "worker/home.hpp"
+
+namespace kelo::worker {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Live processes running this test's fake worker in serve mode (no arguments after the script).
+std::vector<std::uint32_t> serving_workers(const fs::path& resources) {
+  const auto script = (resources / "runtime" / "worker.mjs").string();
+  std::vector<std::uint32_t> found;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const auto name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string state = test::read_file(entry.path() / "stat");
+    const auto close = state.rfind(')');
+    if (close == std::string::npos || close + 2 >= state.size() || state[close + 2] == 'Z')
+      continue;
+    std::vector<std::string> args;
+    std::stringstream cmdline(test::read_file(entry.path() / "cmdline"));
+    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+    if (args.size() == 2 && args[1] == script) found.push_back(std::stoul(name));
+  }
+  return found;
+}
+
+// Waits until `predicate` holds, for at most ten seconds.
+template <class F>
+bool eventually(F predicate) {
+  for (int i = 0; i < 1000; ++i) {
+    if (predicate()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return predicate();
+}
+
+TEST_F(SupervisorTest, CrashLoopBacksOffToThirtySeconds) {
+  fake.scenario({{"paired", true}, {"serve", {{"steps", Json::array()}, {"exit", 3}}}});
+  run(supervisor->probe());
+  ASSERT_EQ(call("reconnect"), Reply(nullptr));
+  ASSERT_TRUE(eventually([&] { return clock->sleeps().size() >= 8; }));
+  ASSERT_EQ(call("pause"), Reply(nullptr));
+  const auto sleeps = clock->sleeps();
+  EXPECT_EQ(std::vector<long>(sleeps.begin(), sleeps.begin() + 8),
+            (std::vector<long>{1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000}));
+  // Every exit published the record with the worker down.
+  std::size_t down = 0;
+  for (const auto& event : shell.events_named("kelo://status")) {
+    down += event.payload["running"] == false && event.payload["paired"] == true;
+  }
+  EXPECT_GE(down, 8u);
+}
+
+TEST_F(SupervisorTest, WorkerThatLivedAMinuteRestartsAfterOneSecondAndDoublesFromThere) {
+  fake.scenario({{"paired", true},
+                 {"serve", Json::array({{{"steps", {{{"out", "up"}}, {{"waitFile", "release"}}}},
+                                         {"exit", 1}},
+                                        {{"steps", Json::array()}, {"exit", 1}},
+                                        {{"steps", {{{"out", "steady"}}}}, {"exit", "stay"}}})}});
+  run(supervisor->probe());
+  ASSERT_EQ(call("reconnect"), Reply(nullptr));
+  ASSERT_TRUE(wait_for_line("up"));
+  clock->advance(90s);
+  test::write_file(fake.home() / "release", "");
+  ASSERT_TRUE(wait_for_line("steady"));
+  EXPECT_EQ(clock->sleeps(), (std::vector<long>{1000, 2000}));
+  EXPECT_TRUE(status()["running"]);
+}
+
+TEST_F(SupervisorTest, PauseStopsWithoutRestartAndReconnectClearsIt) {
+  fake.scenario({{"paired", true}});
+  run(supervisor->probe());
+  ASSERT_EQ(call("reconnect"), Reply(nullptr));
+  ASSERT_TRUE(wait_for_line("[kelo] worker up (fake)"));
+  const auto first = serving_workers(fake.resources());
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(read_pid_file().pid, first.front());
+
+  ASSERT_EQ(call("pause"), Reply(nullptr));
+  const auto paused = shell.events_named("kelo://status").back().payload;
+  EXPECT_EQ(paused["paused"], true);
+  EXPECT_EQ(paused["running"], false);
+  EXPECT_EQ(paused["paired"], true);  // from the probe after the stop
+  EXPECT_TRUE(serving_workers(fake.resources()).empty());
+  EXPECT_FALSE(fs::exists(pid_file_path()));
+  EXPECT_TRUE(clock->sleeps().empty());  // no restart was scheduled
+
+  ASSERT_EQ(call("reconnect"), Reply(nullptr));
+  const auto now = status();
+  EXPECT_EQ(now["paused"], false);
+  EXPECT_EQ(now["running"], true);
+  EXPECT_EQ(serving_workers(fake.resources()).size(), 1u);
+}
+
+TEST_F(SupervisorTest, ReconnectOnAnUnpairedMachineStartsNothing) {
+  fake.scenario({{"paired", false}});
+  run(supervisor->probe());
+  EXPECT_EQ(call("reconnect"),
+            Reply(std::unexpected(
+                "This machine isn't paired with anything, so there is nothing to start.")));
+  EXPECT_TRUE(fake.calls_of("serve").empty());
+  EXPECT_FALSE(fs::exists(pid_file_path()));
+}
+
+TEST_F(SupervisorTest, OverlappingStartsLeaveExactlyOneWorkerNamedInThePidFile) {
+  fake.scenario({{"paired", true}});
+  run(supervisor->probe());
+  std::vector<std::thread> callers;
+  std::vector<Reply> replies(4);
+  for (std::size_t i = 0; i < replies.size(); ++i) {
+    callers.emplace_back([&, i] { replies[i] = call("reconnect"); });
+  }
+  for (auto& caller : callers) caller.join();
+  for (const auto& reply : replies) EXPECT_EQ(reply, Reply(nullptr));
+  const auto alive = serving_workers(fake.resources());
+  ASSERT_EQ(alive.size(), 1u);
+  EXPECT_EQ(read_pid_file().pid, alive.front());
+  // Replaced workers never restart: their watchers see a newer generation.
+  EXPECT_TRUE(clock->sleeps().empty());
+}
+
+TEST_F(SupervisorTest, FailedRestartLandsInLastLineAndIsNotRetried) {
+  fake.scenario(
+      {{"paired", true},
+       {"serve", {{"steps", {{{"out", "going"}}, {{"waitFile", "release"}}}}, {"exit", 1}}},
+       {"status", {{"steps", Json::array()}, {"exit", 1}}}});
+  run(supervisor->probe());  // no answer: the record stays unpaired...
+  // ...so pair by the worker's own line; the script goes away before the restart.
+  run(supervisor->handle_line("[kelo] serving 1 app"));
+  ASSERT_EQ(call("reconnect"), Reply(nullptr));
+  ASSERT_TRUE(wait_for_line("going"));
+  fs::remove(fake.resources() / "runtime" / "worker.mjs");
+  test::write_file(fake.home() / "release", "");
+  ASSERT_TRUE(wait_for_line(
+      "could not restart the worker: The worker script is missing from this build. Reinstall "
+      "Kelo."));
+  EXPECT_EQ(clock->sleeps(), std::vector<long>{1000});
+  EXPECT_EQ(status()["running"], false);
+}
+
+TEST_F(SupervisorTest, LaunchEndsTheStaleWorkerThenStartsAnew) {
+  fake.scenario({{"paired", true}});
+  // A worker left by an earlier run: a Node process named in the process-id file.
+  auto stale = platform::ChildProcess::spawn(
+      runtime.executor(), {test::node_executable().string(), "-e", "setInterval(() => {}, 1e9)"});
+  ASSERT_TRUE(stale);
+  auto reaped = asio::co_spawn(runtime.executor(), (*stale)->wait(), asio::use_future);
+  write_pid_file((*stale)->id());
+
+  run(supervisor->launch());
+  ASSERT_EQ(reaped.wait_for(10s), std::future_status::ready);
+  EXPECT_EQ(reaped.get().signal, SIGKILL);
+  const auto alive = serving_workers(fake.resources());
+  ASSERT_EQ(alive.size(), 1u);
+  EXPECT_EQ(read_pid_file().pid, alive.front());
+  EXPECT_EQ(status()["running"], true);
+}
+
+TEST_F(SupervisorTest, StaleCleanupLeavesOtherProgramsAloneAndDeletesTheFile) {
+  auto other = platform::ChildProcess::spawn(runtime.executor(), {"/bin/sleep", "30"});
+  ASSERT_TRUE(other);
+  for (const std::string& content :
+       std::vector<std::string>{std::to_string((*other)->id()), "12ab", "-4"}) {
+    test::write_file(pid_file_path(), content);
+    run(supervisor->launch());  // unpaired: cleans up, probes, starts nothing
+    EXPECT_FALSE(fs::exists(pid_file_path())) << content;
+  }
+  EXPECT_EQ(::kill(static_cast<pid_t>((*other)->id()), 0), 0);  // still alive
+  (*other)->kill();
+  run((*other)->wait());
+  EXPECT_TRUE(fake.calls_of("serve").empty());
+}
+
+TEST_F(SupervisorTest, LaunchOnAnUnpairedMachinePublishesAndSaysWhy) {
+  testing::internal::CaptureStderr();
+  run(supervisor->launch());
+  const auto err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[kelo] the worker did not start: This machine isn't paired with anything, "
+                     "so there is nothing to start.\n"),
+            std::string::npos)
+      << err;
+  const auto published = shell.events_named("kelo://status");
+  ASSERT_EQ(published.size(), 1u);
+  EXPECT_EQ(published[0].payload["running"], false);
+  EXPECT_EQ(published[0].payload["paired"], false);
+}
+
+TEST_F(SupervisorTest, LinesThatAreNotUtf8AreReadLenientlyAndTheWorkerRunsOn) {
+  fake.scenario(
+      {{"paired", true},
+       {"serve",
+        {{"steps", {{{"rawBase64", "YmFkIP8gYnl0ZQo="}}, {{"out", "after"}}}}, {"exit", "stay"}}}});
+  run(supervisor->probe());
+  ASSERT_EQ(call("reconnect"), Reply(nullptr));
+  ASSERT_TRUE(wait_for_line("bad \xEF\xBF\xBD byte"));
+  ASSERT_TRUE(wait_for_line("after"));
+  EXPECT_EQ(status()["running"], true);
+  EXPECT_TRUE(clock->sleeps().empty());
+}
+
+}  // namespace
+}  // namespace kelo::worker
