@@ -65,13 +65,25 @@ function pssMegabytes(pids) {
   return kilobytes / 1024;
 }
 
-function wakeups(pid) {
-  // Every thread's voluntary and involuntary switches: each is a wake-up or a preemption.
-  let count = 0;
+// Every thread's voluntary and involuntary switches (each a wake-up or a preemption), by thread.
+function switches(pid) {
+  const counts = new Map();
   for (const thread of fs.readdirSync(`/proc/${pid}/task`)) {
-    const status = fs.readFileSync(`/proc/${pid}/task/${thread}/status`, 'utf8');
-    count += Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]);
-    count += Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]);
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/task/${thread}/status`, 'utf8');
+      counts.set(thread,
+        Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]) +
+          Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]));
+    } catch {}
+  }
+  return counts;
+}
+
+// Switches between two snapshots, over the threads that lived through both.
+function wakeupsBetween(before, after) {
+  let count = 0;
+  for (const [thread, then] of before) {
+    if (after.has(thread)) count += after.get(thread) - then;
   }
   return count;
 }
@@ -98,7 +110,7 @@ for (let run = 0; run < runs; run += 1) {
       const pids = tree(pid);
       const cpuBefore = pids.reduce((sum, p) => sum + stat(p).cpu, 0);
       const ownBefore = stat(pid).cpu;
-      const wakeBefore = wakeups(pid);
+      const wakeBefore = switches(pid);
       await delay(idleSeconds * 1000);
       const cpuAfter = pids.reduce((sum, p) => sum + stat(p).cpu, 0);
       idle = {
@@ -106,7 +118,7 @@ for (let run = 0; run < runs; run += 1) {
         processes: pids.length,
         cpuPercent: ((cpuAfter - cpuBefore) / ticksPerSecond / idleSeconds) * 100,
         ownCpuTicks: stat(pid).cpu - ownBefore,
-        ownWakeups: wakeups(pid) - wakeBefore,
+        ownWakeups: wakeupsBetween(wakeBefore, switches(pid)),
       };
     }
   } finally {

@@ -44,7 +44,11 @@ PageView::PageView(PageViewOptions options, Bridge& bridge) : options_(std::move
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", options_.automation ? TRUE : FALSE, "enable-page-cache", FALSE,
       "javascript-can-open-windows-automatically", FALSE, "enable-back-forward-navigation-gestures",
-      FALSE, "enable-html5-database", FALSE, nullptr);
+      FALSE, "enable-html5-database", FALSE,
+      // The panel is one small page: painting it without the compositor keeps it as smooth
+      // and costs far less memory (measured here under Xvfb at idle: 299 MB of PSS across the
+      // program and WebKit's processes with compositing, 208 MB without).
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   view_ = WEBKIT_WEB_VIEW(g_object_new(
       WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content, "settings",
       settings, "is-controlled-by-automation", options_.automation ? TRUE : FALSE, nullptr));
