@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "support/utf8.hpp"
 
@@ -21,6 +22,19 @@ bool is_digit(char c) {
 bool is_plain_string_byte(char c) {
   const auto b = static_cast<unsigned char>(c);
   return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
+}
+
+// Whether all eight bytes at `bytes` are plain string bytes (is_plain_string_byte), tested at
+// once on a 64-bit word.
+bool plain_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t highs = 0x8080808080808080ull;
+  auto has_zero_byte = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  const std::uint64_t below_space = (word - ones * 0x20) & ~word & highs;
+  return ((word & highs) | below_space | has_zero_byte(word ^ (ones * '"')) |
+          has_zero_byte(word ^ (ones * '\\'))) == 0;
 }
 
 int hex_value(char c) {
@@ -81,7 +95,8 @@ class JsonWalk {
       if (out) out->append(text_.substr(run, pos_ - run));
     };
     while (pos_ < text_.size()) {
-      // Plain ASCII runs are the bulk of every line: pass them in one tight loop.
+      // Plain ASCII runs are the bulk of every line: pass them eight bytes at a time.
+      while (text_.size() - pos_ >= 8 && plain_word(text_.data() + pos_)) pos_ += 8;
       while (pos_ < text_.size() && is_plain_string_byte(text_[pos_])) ++pos_;
       if (pos_ == text_.size()) break;
       const auto c = static_cast<unsigned char>(text_[pos_]);
