@@ -12,14 +12,15 @@
 namespace kelo::approver {
 
 asio::awaitable<void> ApprovalServer::serve() {
-  // Copies: the task keeps running on its own.
-  auto approvals = approvals_;
-  Shell& shell = shell_;
-  auto ready = std::move(ready_);
+  return run(approvals_, shell_, path_, ready_);
+}
+
+asio::awaitable<void> ApprovalServer::run(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
+                                          std::optional<std::string> given, Ready ready) {
   auto executor = co_await asio::this_coro::executor;
 
   auto path =
-      path_ ? std::expected<std::string, std::string>(*path_) : platform::approver_socket_path();
+      given ? std::expected<std::string, std::string>(*given) : platform::approver_socket_path();
   auto listener =
       path ? platform::LocalListener::open(executor, *path)
            : std::expected<platform::LocalListener, std::string>(std::unexpected(path.error()));

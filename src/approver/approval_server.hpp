@@ -31,10 +31,13 @@ class ApprovalServer {
   // Opens the endpoint ("[kelo] approvals: <path>") and serves each connection as a task of its
   // own until the endpoint fails ("[kelo] the approval pipe stopped: …"). When it cannot open
   // ("[kelo] could not open the approval pipe: …") the program runs on without approvals.
-  // Needs nothing of this object once started.
+  // The task needs nothing of this object: it may go as soon as serve() has returned.
   asio::awaitable<void> serve();
 
  private:
+  static asio::awaitable<void> run(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
+                                   std::optional<std::string> path, Ready ready);
+
   std::shared_ptr<PendingApprovals> approvals_;
   Shell& shell_;
   std::optional<std::string> path_;
