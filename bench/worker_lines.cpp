@@ -96,7 +96,7 @@ void BM_WorkerLines(benchmark::State& state) {
   state.counters["bytes_per_line"] =
       static_cast<double>(shell.bytes.load()) / static_cast<double>(shell.events.load());
 }
-BENCHMARK(BM_WorkerLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkerLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
