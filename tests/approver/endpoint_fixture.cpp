@@ -9,6 +9,7 @@
 #include <cstring>
 #include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "common/run_sync.hpp"
 
@@ -98,6 +99,12 @@ ApprovalEndpoint::ApprovalEndpoint() {
 }
 
 ApprovalEndpoint::~ApprovalEndpoint() {
+  // The test's clients are gone by now; let their requests be withdrawn before the runtime
+  // stops, so no connection is left parked on its answer slot.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pending() != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   runtime.stop();
 }
 
