@@ -5,8 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "app/agent_commands.hpp"
+#include "app/app_state.hpp"
+#include "app/links_handler.hpp"
 #include "app/window_commands.hpp"
+#include "approver/approval_commands.hpp"
+#include "approver/approval_server.hpp"
+#include "audit/activity_command.hpp"
 #include "kelo/settings.hpp"
+#include "models/model_commands.hpp"
+#include "platform/posix/paths.hpp"
+#include "policy/policy_commands.hpp"
+#include "policy/policy_editor.hpp"
 #include "shell/gtk/embedded_page.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/panel_commands.hpp"
@@ -14,18 +24,11 @@
 #include "support/command_table.hpp"
 #include "support/log.hpp"
 #include "support/runtime.hpp"
+#include "update/update_commands.hpp"
+#include "update/update_task.hpp"
+#include "update/waiting_update.hpp"
 #include "worker/reset_commands.hpp"
-
-namespace {
-
-// What a later launch (or the desktop, for a kelo: link) handed to this instance: its arguments
-// without the program's name. A bare launch, an unrelated argument and a show link all bring the
-// panel forward; connect links are described by the link handler once it is attached here.
-void arguments_arrived(kelo::Shell& shell, const std::vector<std::string>& /*arguments*/) {
-  shell.show_panel();
-}
-
-}  // namespace
+#include "worker/supervisor.hpp"
 
 int main(int argc, char** argv) {
   using namespace kelo;
@@ -55,12 +58,19 @@ int main(int argc, char** argv) {
 
   Runtime runtime;
   CommandTable commands(runtime);
+  update::WaitingUpdate waiting_update;
 
-  // The desktop shell: panel, page and bridge (with the external-link opener), tray.
+  // The desktop shell: panel, page and bridge (with the external-link opener), tray. The tray's
+  // update choice restarts into the update already installed; if that returns, the panel shows.
+  gtk::GtkShell* shell_handle = nullptr;
   gtk::GtkShellOptions options;
   options.commands = &commands;
   options.assets = gtk::embedded_page();
   options.runtime_folder = *instance_folder;
+  options.update_chosen = [&shell_handle] {
+    shell_handle->restart();
+    shell_handle->show_panel();
+  };
   auto built = gtk::GtkShell::build(std::move(options));
   if (!built) {
     std::fputs(("error while building " + std::string(settings::product_name) + ": " +
@@ -70,21 +80,45 @@ int main(int argc, char** argv) {
     return 1;
   }
   gtk::GtkShell& shell = **built;
+  shell_handle = &shell;
+
+  // The application state and the subsystems that serve it.
+  worker::Supervisor supervisor(runtime, shell, platform::resource_folder());
+  const AppState state{supervisor.state(), std::make_shared<approver::PendingApprovals>()};
+  policy::PolicyEditor policy_editor(runtime, supervisor);
+  LinkHandler links(shell, supervisor, runtime);
 
   // The command table the page reaches through the bridge.
   worker::add_reset_commands(commands);
   add_window_commands(commands);
   gtk::add_panel_commands(commands, shell);
+  supervisor.add_commands(commands);
+  approver::add_approval_commands(
+      commands, state.approvals, shell,
+      [&policy_editor](std::string folder) { return policy_editor.apply_root(std::move(folder)); });
+  policy::add_policy_commands(commands, policy_editor);
+  audit::add_activity_command(commands, runtime);
+  models::add_model_commands(commands, runtime, shell, supervisor);
+  add_agent_commands(commands, shell);
+  update::add_update_commands(commands, waiting_update, shell);
 
-  // Set-up: links handed over by later launches arrive on the UI loop.
-  if (auto listening = (*instance)->listen(
-          [&shell](std::vector<std::string> handed) { arguments_arrived(shell, handed); });
+  // Set-up, in its fixed order; nothing here waits for the tasks it starts.
+  // 1. The approval endpoint.
+  runtime.spawn(approver::ApprovalServer(state.approvals, shell).serve());
+  // 2. Links: handed over by later launches (and by the desktop, which starts `kelo <link>`).
+  if (auto listening = (*instance)->listen([&links](std::vector<std::string> handed) {
+        links.handle(handed, LinkArrival::second_launch);
+      });
       !listening) {
     log::kelo("later launches cannot reach this one: " + listening.error());
   }
+  // 3. The update check.
+  update::start_update_task(runtime, waiting_update, shell);
+  // 4. The worker launch task.
+  runtime.spawn(supervisor.launch());
 
   // A link the desktop gave this very launch is handled once everything above is set up.
-  if (!arguments.empty()) arguments_arrived(shell, arguments);
+  if (!arguments.empty()) links.handle(arguments, LinkArrival::second_launch);
 
   log::kelo(std::string(settings::product_name) + " " + std::string(settings::version) +
             " started");
