@@ -30,5 +30,9 @@ add_custom_command(
   COMMENT "Building and embedding the panel's page"
   VERBATIM)
 
-add_library(kelo_page STATIC ${kelo_page_cpp})
+if(KELO_FUZZ)
+  add_library(kelo_page STATIC EXCLUDE_FROM_ALL ${kelo_page_cpp})
+else()
+  add_library(kelo_page STATIC ${kelo_page_cpp})
+endif()
 target_include_directories(kelo_page PUBLIC ${CMAKE_SOURCE_DIR}/src)
