@@ -1,37 +1,11 @@
 #include "approver/approval_request.hpp"
 
+#include "support/json_depth.hpp"
 #include "support/utf8.hpp"
 
 namespace kelo::approver {
 
 namespace {
-
-// JSON nested deeper than this is refused: writing it back out would recurse that deep.
-constexpr std::size_t deepest_nesting = 128;
-
-bool nested_deeper_than(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
 
 std::string text_member(const Json& request, std::string_view name) {
   const auto found = request.find(name);
@@ -62,7 +36,7 @@ std::string_view kind_name(Kind kind) {
 std::optional<ApprovalRequest> read_request_line(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.size() > request_line_limit || !utf8::is_valid(line)) return std::nullopt;
-  if (nested_deeper_than(line, deepest_nesting)) return std::nullopt;
+  if (nested_deeper_than(line, deepest_json_nesting)) return std::nullopt;
   auto parsed = parse_whole(line);
   if (!parsed || !parsed->is_object()) return std::nullopt;
 

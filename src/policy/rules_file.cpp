@@ -6,6 +6,7 @@
 #include "platform/posix/process_id.hpp"
 #include "platform/posix/synced_file.hpp"
 #include "platform/posix/system_error.hpp"
+#include "support/json_depth.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -14,33 +15,6 @@ namespace kelo::policy {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Deeper JSON than this is refused rather than risk the stack while writing it back.
-constexpr std::size_t deepest_nesting = 128;
-
-bool nested_deeper_than(std::string_view text, std::size_t limit) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  bool escaped = false;
-  for (const char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
 
 std::string invalid_json(const fs::path& file, std::string_view reason) {
   return "The rules file at " + file.string() +
@@ -70,7 +44,7 @@ std::expected<Json, std::string> read_rules(const fs::path& file) {
                            ": it isn't UTF-8 text.");
   }
   if (text::trim(text).empty()) return Json::object();
-  if (nested_deeper_than(text, deepest_nesting)) {
+  if (nested_deeper_than(text, deepest_json_nesting)) {
     return std::unexpected(invalid_json(file, "recursion limit exceeded"));
   }
   try {
