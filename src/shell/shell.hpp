@@ -21,7 +21,7 @@ struct PanelGeometry {
   std::int32_t work_x = 0, work_y = 0;
   std::uint32_t work_width = 0, work_height = 0;
   double scale = 1.0;
-  std::int32_t x = 0, y = 0;  // outer position
+  std::int32_t x = 0, y = 0;            // outer position
   std::uint32_t width = 0, height = 0;  // outer size
 };
 

@@ -21,8 +21,7 @@ fs::path node_executable() {
   throw std::runtime_error("node is not on PATH");
 }
 
-FakeWorker::FakeWorker()
-    : resources_(folder_ / "resources"), home_(folder_ / "home") {
+FakeWorker::FakeWorker() : resources_(folder_ / "resources"), home_(folder_ / "home") {
   fs::create_directories(resources_ / "runtime");
   fs::create_directories(home_);
   fs::create_symlink(node_executable(), resources_ / "runtime" / "node");

@@ -56,7 +56,9 @@ void RecordingShell::move_panel(std::int32_t x, std::int32_t y) {
   record("move " + std::to_string(x) + " " + std::to_string(y));
 }
 
-void RecordingShell::keep_panel_above(bool above) { record(above ? "above on" : "above off"); }
+void RecordingShell::keep_panel_above(bool above) {
+  record(above ? "above on" : "above off");
+}
 
 void RecordingShell::set_geometry(std::optional<PanelGeometry> geometry) {
   std::lock_guard lock(mutex_);

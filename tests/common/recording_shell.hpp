@@ -16,8 +16,8 @@ namespace kelo::test {
 
 struct RecordedEvent {
   std::string name;
-  Json payload;        // parsed, for reading members
-  std::string text;    // exactly as emitted, for byte comparisons
+  Json payload;      // parsed, for reading members
+  std::string text;  // exactly as emitted, for byte comparisons
 };
 
 class RecordingShell : public Shell {

@@ -26,7 +26,8 @@ T run_sync(Runtime& runtime, asio::awaitable<T> task) {
 inline Reply call(const CommandTable& table, std::string_view name, Json args = Json::object()) {
   auto promise = std::make_shared<std::promise<Reply>>();
   auto future = promise->get_future();
-  table.call(name, std::move(args), [promise](Reply reply) { promise->set_value(std::move(reply)); });
+  table.call(name, std::move(args),
+             [promise](Reply reply) { promise->set_value(std::move(reply)); });
   if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     throw std::runtime_error("the command did not answer within 30 seconds");
   }

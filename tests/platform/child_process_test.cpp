@@ -45,13 +45,15 @@ TEST(ChildProcess, ReadsLinesAcrossReadsDroppingCarriageReturnsBeforeLineFeeds) 
       runtime, all_lines({"/bin/sh", "-c",
                           "printf 'first hal'; sleep 0.05; printf 'f\\r\\nsecond\\rstays\\n\\n'; "
                           "printf 'last without break'"}));
-  EXPECT_EQ(lines, (std::vector<std::string>{"first half", "second\rstays", "", "last without break"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"first half", "second\rstays", "", "last without break"}));
 }
 
 TEST(ChildProcess, ReadsALineLongerThanTheBufferWhole) {
   Runtime runtime;
   const auto lines = test::run_sync(
-      runtime, all_lines({"/bin/sh", "-c", "head -c 100000 /dev/zero | tr '\\0' x; echo; echo after"}));
+      runtime,
+      all_lines({"/bin/sh", "-c", "head -c 100000 /dev/zero | tr '\\0' x; echo; echo after"}));
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(100000, 'x'));
   EXPECT_EQ(lines[1], "after");
@@ -75,15 +77,15 @@ TEST(ChildProcess, WordsTheExitStatusAsTheSystemDoes) {
 
 TEST(ChildProcess, CapturesBothStreamsStartsDetachedAndWithoutInput) {
   Runtime runtime;
-  const auto run = test::run_sync(
-      runtime, run_captured({"/bin/sh", "-c",
-                             "echo out; echo err >&2; ps -o sid= -p $$ | tr -d ' '; "
-                             "echo $$; cat; echo input-ended"}));
+  const auto run =
+      test::run_sync(runtime, run_captured({"/bin/sh", "-c",
+                                            "echo out; echo err >&2; ps -o sid= -p $$ | tr -d ' '; "
+                                            "echo $$; cat; echo input-ended"}));
   ASSERT_TRUE(run) << run.error();
   const auto lines = text_lines(run->out);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "out");
-  EXPECT_EQ(lines[1], lines[2]);  // the child leads a session of its own
+  EXPECT_EQ(lines[1], lines[2]);       // the child leads a session of its own
   EXPECT_EQ(lines[3], "input-ended");  // standard input is the null device
   EXPECT_EQ(run->err, "err\n");
   EXPECT_TRUE(run->status.success());
@@ -100,8 +102,7 @@ TEST(ProcessTree, EndsTheProcessAndEveryDescendant) {
   Runtime runtime;
   // The child starts a grandchild that starts a great-grandchild, and reports their ids.
   auto child = ChildProcess::spawn(
-      runtime.executor(),
-      {"/bin/sh", "-c", "sh -c 'sleep 60 & echo $!; wait' & echo $!; wait"});
+      runtime.executor(), {"/bin/sh", "-c", "sh -c 'sleep 60 & echo $!; wait' & echo $!; wait"});
   ASSERT_TRUE(child);
   auto out = (*child)->take_stdout();
   std::vector<pid_t> descendants;
@@ -127,8 +128,8 @@ TEST(ProcessTree, EndsTheProcessAndEveryDescendant) {
 
 TEST(ProcessTree, RecognisesNodeAndNothingElse) {
   Runtime runtime;
-  auto node = ChildProcess::spawn(runtime.executor(),
-                                  {test::node_executable().string(), "-e", "setTimeout(()=>{},60000)"});
+  auto node = ChildProcess::spawn(
+      runtime.executor(), {test::node_executable().string(), "-e", "setTimeout(()=>{},60000)"});
   auto sleeper = ChildProcess::spawn(runtime.executor(), {"/bin/sleep", "60"});
   ASSERT_TRUE(node && sleeper);
   EXPECT_TRUE(is_worker_process((*node)->id()));

@@ -90,7 +90,8 @@ TEST(Runtime, BlockingWorkRunsOffTheRuntimeThreadsAndResumesOnThem) {
   const auto [caller, worker, resumed] = test::run_sync(
       runtime, [&]() -> asio::awaitable<std::tuple<std::thread::id, std::thread::id, bool>> {
         const auto caller = std::this_thread::get_id();
-        const auto worker = co_await runtime.run_blocking([] { return std::this_thread::get_id(); });
+        const auto worker =
+            co_await runtime.run_blocking([] { return std::this_thread::get_id(); });
         const bool resumed = runtime.executor().running_in_this_thread();
         co_return std::tuple{caller, worker, resumed};
       }());

@@ -7,7 +7,8 @@ namespace {
 
 TEST(JsonForms, GenericValuesWriteMembersInByteOrderAtEveryLevel) {
   const auto value = Json::parse(R"({"remember":true,"b":{"z":1,"Z":2,"a":3},"approvalId":"x"})");
-  EXPECT_EQ(compact_line(value), "{\"approvalId\":\"x\",\"b\":{\"Z\":2,\"a\":3,\"z\":1},\"remember\":true}\n");
+  EXPECT_EQ(compact_line(value),
+            "{\"approvalId\":\"x\",\"b\":{\"Z\":2,\"a\":3,\"z\":1},\"remember\":true}\n");
 }
 
 TEST(JsonForms, ByteOrderPutsMultiByteNamesAfterAscii) {
@@ -21,13 +22,15 @@ TEST(JsonForms, TypedRecordsKeepDeclaredOrderAndPassedThroughValuesKeepByteOrder
   record["paired"] = true;
   record["input"] = Json::parse(R"({"command":"ls","cwd":"/"})");
   record["app"] = nullptr;
-  EXPECT_EQ(compact(record), R"({"running":false,"paired":true,"input":{"command":"ls","cwd":"/"},"app":null})");
+  EXPECT_EQ(compact(record),
+            R"({"running":false,"paired":true,"input":{"command":"ls","cwd":"/"},"app":null})");
 }
 
 TEST(JsonForms, RulesFileIsIndentedByTwoWithoutFinalLineBreak) {
   const auto value = Json::parse(R"({"roots":["/w"],"maxConcurrency":2,"defaultModels":{}})");
-  EXPECT_EQ(indented(value),
-            "{\n  \"defaultModels\": {},\n  \"maxConcurrency\": 2,\n  \"roots\": [\n    \"/w\"\n  ]\n}");
+  EXPECT_EQ(
+      indented(value),
+      "{\n  \"defaultModels\": {},\n  \"maxConcurrency\": 2,\n  \"roots\": [\n    \"/w\"\n  ]\n}");
 }
 
 TEST(JsonForms, ParseWholeAcceptsSurroundingSpaceOnly) {

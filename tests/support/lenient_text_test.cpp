@@ -16,7 +16,8 @@ TEST(LenientUtf8, ReplacesEachMaximalIllFormedSubpart) {
   const std::string fffd = "\xEF\xBF\xBD";
   const DecodeCase cases[] = {
       {"plain ascii", "hello", "hello"},
-      {"valid multibyte", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"},
+      {"valid multibyte", "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80",
+       "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80"},
       {"lone continuation", "a\x80z", "a" + fffd + "z"},
       {"truncated three-byte at end", "a\xE2\x80", "a" + fffd},
       {"truncated sequence before ascii", "\xE2\x80z", fffd + "z"},
@@ -40,8 +41,9 @@ TEST(LenientUtf8, CountsAndCutsByScalarValues) {
 
 TEST(TextTrim, RemovesUnicodeWhiteSpaceOnly) {
   EXPECT_EQ(text::trim(" \t\r\n x y \n"), "x y");
-  EXPECT_EQ(text::trim("\xC2\xA0\xE3\x80\x80word\xE2\x80\xA8"), "word");  // NBSP, ideographic space, LS
-  EXPECT_EQ(text::trim("\xE2\x80\x8Bword"), "\xE2\x80\x8Bword");          // zero-width space stays
+  EXPECT_EQ(text::trim("\xC2\xA0\xE3\x80\x80word\xE2\x80\xA8"),
+            "word");                                              // NBSP, ideographic space, LS
+  EXPECT_EQ(text::trim("\xE2\x80\x8Bword"), "\xE2\x80\x8Bword");  // zero-width space stays
   EXPECT_EQ(text::trim("   "), "");
 }
 
@@ -54,7 +56,8 @@ TEST(TextLines, SplitsAtLineFeedAndDropsCarriageReturnBeforeIt) {
 }
 
 TEST(FirstJsonLine, TheFirstLineThatReadsWhollyDecides) {
-  const auto found = text::first_json_line("starting up\n{\"a\":1} and more\n  {\"a\":2}  \n{\"a\":3}\n");
+  const auto found =
+      text::first_json_line("starting up\n{\"a\":1} and more\n  {\"a\":2}  \n{\"a\":3}\n");
   ASSERT_TRUE(found);
   EXPECT_EQ((*found)["a"], 2);
   EXPECT_FALSE(text::first_json_line("no json here\n\n"));

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/system_error.hpp"
 #include <random>
+#include "platform/posix/system_error.hpp"
 
 namespace kelo::platform {
 

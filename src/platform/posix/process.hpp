@@ -97,7 +97,7 @@ struct Captured {
 };
 
 // Runs argv to its end with standard input from the null device, capturing both outputs.
-asio::awaitable<std::expected<Captured, std::string>> run_captured(
-    std::vector<std::string> argv, SpawnOptions options = {});
+asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,
+                                                                   SpawnOptions options = {});
 
 }  // namespace kelo::platform
