@@ -76,8 +76,10 @@ TEST_F(SupervisorTest, SignInEndsWithWhatTheProcessSaid) {
 }
 
 TEST_F(SupervisorTest, CancelEndsTheSignInWhichThenReportsAndUnpins) {
+  // The standard-error line is written before the code, so it is in the pipe by the time the
+  // code's event is seen and the cancel cannot outrun it.
   fake.scenario({{"signin",
-                  {{"steps", {{{"json", {{"userCode", "C"}}}}, {{"err", "[kelo] waiting"}}}},
+                  {{"steps", {{{"err", "[kelo] waiting"}}, {{"json", {{"userCode", "C"}}}}}},
                    {"exit", "stay"}}}});
   ASSERT_EQ(call("sign_in_kelo"), Reply(nullptr));
   ASSERT_TRUE(shell.wait_for_events("kelo://signin", 1));
