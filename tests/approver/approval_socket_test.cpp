@@ -16,6 +16,7 @@
 #include <future>
 
 #include "common/fake_worker.hpp"
+#include "common/scoped_env.hpp"
 #include "endpoint_fixture.hpp"
 #include "platform/posix/local_socket.hpp"
 #include "platform/posix/process.hpp"
@@ -25,19 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or clears an environment variable for one test and puts it back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using kelo::test::ScopedEnv;
 
 // Starts a server on `path` (or the environment's) and returns how opening went.
 std::expected<std::string, std::string> open_server(Runtime& runtime, RecordingShell& shell,

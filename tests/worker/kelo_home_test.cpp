@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "common/scoped_env.hpp"
 #include "common/temp_folder.hpp"
 #include "worker/home.hpp"
 #include "worker/runtime_paths.hpp"
@@ -11,19 +12,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or clears an environment variable for one test and puts it back afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    value ? ::setenv(name, value, 1) : ::unsetenv(name);
-  }
-  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+using kelo::test::ScopedEnv;
 
 TEST(KeloHome, FollowsKeloHomeThenHomeThenTheCurrentFolder) {
   {
