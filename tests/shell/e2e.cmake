@@ -1,15 +1,20 @@
 # The real program end to end: under a private session bus and a virtual X display, Node's test
 # runner drives the panel's web view through WebKitWebDriver. Only the automation build carries
 # the WebDriver hooks, and the sanitizer build leaves it out (WebKit's own processes are not
-# instrumented, and GTK's lifetime allocations would read as leaks).
+# instrumented, and GTK's lifetime allocations would read as leaks). Each file starts its own
+# program, on its own bus and display; they run one at a time.
 if(KELO_AUTOMATION AND NOT KELO_SANITIZE)
   find_program(KELO_NODE_FOR_TESTS node REQUIRED)
-  add_test(NAME ShellEndToEnd
-           COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
-                   ${KELO_NODE_FOR_TESTS} --test --test-concurrency=1
-                   ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e/panel.test.mjs)
-  set_tests_properties(ShellEndToEnd PROPERTIES
-    TIMEOUT 600
-    RUN_SERIAL TRUE
-    ENVIRONMENT "NO_AT_BRIDGE=1;KELO_BINARY=$<TARGET_FILE:kelo>;KELO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/shell-e2e;KELO_FAKE_WORKER=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/worker/worker.mjs")
+  foreach(subject IN ITEMS Panel Tray)
+    set(test_name ShellEndToEnd.${subject})
+    string(TOLOWER ${subject} file)
+    add_test(NAME ${test_name}
+             COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+                     ${KELO_NODE_FOR_TESTS} --test --test-concurrency=1
+                     ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e/${file}.test.mjs)
+    set_tests_properties(${test_name} PROPERTIES
+      TIMEOUT 600
+      RUN_SERIAL TRUE
+      ENVIRONMENT "NO_AT_BRIDGE=1;GTK_USE_PORTAL=0;KELO_BINARY=$<TARGET_FILE:kelo>;KELO_TEST_OUTPUT=${CMAKE_BINARY_DIR}/shell-e2e;KELO_FAKE_WORKER=${CMAKE_CURRENT_SOURCE_DIR}/fixtures/worker/worker.mjs")
+  endforeach()
 endif()

@@ -6,11 +6,14 @@ import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import readline from 'node:readline';
 import { setTimeout as delay } from 'node:timers/promises';
+import { fileURLToPath } from 'node:url';
 
 export const binary = process.env.KELO_BINARY;
 export const output = process.env.KELO_TEST_OUTPUT || os.tmpdir();
 const fakeWorker = process.env.KELO_FAKE_WORKER;
+const here = path.dirname(fileURLToPath(import.meta.url));
 
 // Waits until `check` answers something truthy; fails after `timeoutMs` with `what`.
 export async function waitFor(what, check, timeoutMs = 30000) {
@@ -112,6 +115,121 @@ export function launchAgain(world, args) {
       resolve({ code, signal, stderr });
     });
   });
+}
+
+// Starts the program as the desktop would (no WebDriver, no automation); `exited` resolves with
+// its exit code and signal, `stderr()` is what it wrote so far.
+export function startProgram(world, args = []) {
+  const env = { ...world.env };
+  delete env.KELO_AUTOMATION;
+  const child = spawn(world.program, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => (stderr += chunk));
+  const exited = new Promise((resolve) => {
+    child.on('exit', (code, signal) => resolve({ code, signal }));
+  });
+  return { child, exited, stderr: () => stderr };
+}
+
+// Writes the fake worker's scenario into the world's Kelo home.
+export function writeScenario(world, scenario) {
+  fs.writeFileSync(path.join(world.env.KELO_HOME, 'fake-worker.json'), JSON.stringify(scenario));
+}
+
+// Creates a file in the Kelo home: the fake worker's `waitFile` steps go on when it appears.
+export function touchHomeFile(world, name) {
+  fs.writeFileSync(path.join(world.env.KELO_HOME, name), '');
+}
+
+// The argument lists of every fake-worker run so far, oldest first.
+export function workerCalls(world) {
+  try {
+    return fs
+      .readFileSync(path.join(world.env.KELO_HOME, 'fake-worker.calls.jsonl'), 'utf8')
+      .split('\n')
+      .filter(Boolean)
+      .map((line) => JSON.parse(line));
+  } catch {
+    return [];
+  }
+}
+
+// The worker the program recorded in the Kelo home's process-id file, if any.
+export function recordedWorker(world) {
+  try {
+    const pid = Number(fs.readFileSync(path.join(world.env.KELO_HOME, 'app-worker.pid'), 'utf8'));
+    return Number.isInteger(pid) && pid > 0 ? pid : null;
+  } catch {
+    return null;
+  }
+}
+
+// Whether `pid` is a live (not zombie) process.
+export function isRunning(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return !/^\d+ \(.*\) Z /.test(stat);
+  } catch {
+    return false;
+  }
+}
+
+// A tray host in miniature on the session bus (tray_watcher.py): items register with it, and it
+// reads and clicks their menus through com.canonical.dbusmenu.
+export async function startTrayWatcher() {
+  // The system's Python, which has the GObject bindings (python3-gi).
+  const watcher = spawn('/usr/bin/python3', [path.join(here, 'tray_watcher.py')], {
+    stdio: ['pipe', 'pipe', 'pipe'],
+  });
+  let log = '';
+  watcher.stderr.on('data', (chunk) => (log += chunk));
+  const lines = readline.createInterface({ input: watcher.stdout });
+  const waiting = [];
+  const exited = new Promise((resolve) => watcher.once('exit', resolve));
+  await new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`the tray watcher did not start: ${log}`)), 20000);
+    exited.then((code) => reject(new Error(`the tray watcher ended (${code}): ${log}`)));
+    lines.on('line', (line) => {
+      const message = JSON.parse(line);
+      if (message.ready) {
+        clearTimeout(timer);
+        resolve();
+      } else {
+        waiting.shift()?.(message);
+      }
+    });
+  }).catch(async (failure) => {
+    watcher.kill('SIGKILL');
+    await exited;
+    throw failure;
+  });
+  exited.then(() => {
+    for (const settle of waiting.splice(0)) settle({ error: `the tray watcher ended: ${log}` });
+  });
+  return {
+    // One request, answered in order; a failure is thrown with the watcher's text.
+    async request(op, extra = {}) {
+      const answer = new Promise((resolve) => waiting.push(resolve));
+      watcher.stdin.write(JSON.stringify({ op, ...extra }) + '\n');
+      const message = await answer;
+      if ('error' in message) throw new Error(message.error);
+      return message.reply;
+    },
+    // The visible menu entries as "label", "---" for a separator, with "(disabled)" after an
+    // entry that cannot be chosen.
+    async menu() {
+      const entries = await this.request('menu');
+      return entries.map((entry) =>
+        entry.type === 'separator' ? '---' : entry.label + (entry.enabled ? '' : ' (disabled)'),
+      );
+    },
+    async stop() {
+      if (watcher.exitCode === null && watcher.signalCode === null) {
+        watcher.kill('SIGTERM');
+        await exited;
+      }
+    },
+  };
 }
 
 // The X tools, with the world's display.

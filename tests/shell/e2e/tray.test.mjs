@@ -1,0 +1,182 @@
+// The tray icon of the real program, read through a small StatusNotifierWatcher on the test's
+// session bus: its menu, the state word following the status, "Open Kelo", "Quit", and a
+// desktop with no tray host at all.
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+
+import {
+  endLeftovers,
+  isRunning,
+  launchAgain,
+  makeWorld,
+  recordedWorker,
+  runningCopies,
+  startProgram,
+  startTrayWatcher,
+  startWindowManager,
+  touchHomeFile,
+  visiblePanels,
+  waitFor,
+  writeScenario,
+  xdotool,
+} from './driver.mjs';
+
+const menuAtStart = ['Starting… (disabled)', '---', 'Open Kelo', 'Quit'];
+
+// The worker's status answer for a paired machine.
+function pairedProbe(world) {
+  return {
+    version: '0.0.0-fake',
+    paired: true,
+    broker: null,
+    app: null,
+    apps: [],
+    serving: [],
+    runtimes: [],
+    unusable: [],
+    policy: {
+      path: path.join(world.env.KELO_HOME, 'policy.json'),
+      roots: [],
+      allowTools: [],
+      askTools: [],
+      denyTools: [],
+      maxConcurrency: 1,
+    },
+    service: { state: 'stopped' },
+    owner: null,
+  };
+}
+
+function endWorker(pid) {
+  if (pid && isRunning(pid)) {
+    try {
+      process.kill(pid, 'SIGKILL');
+    } catch {}
+  }
+}
+
+describe('the tray', () => {
+  let world;
+  let windowManager;
+  let watcher;
+  let program;
+
+  before(async () => {
+    windowManager = startWindowManager();
+    watcher = await startTrayWatcher();
+    world = makeWorld('tray');
+    // The first status answer waits for the test, so the menu can be read before any status;
+    // the served worker then reports what the test asks for, one file at a time.
+    writeScenario(world, {
+      status: { steps: [{ waitFile: 'status-go' }, { json: pairedProbe(world) }] },
+      serve: {
+        steps: [
+          { out: '[kelo] worker up (fake)' },
+          { waitFile: 'connect' },
+          { out: '[kelo] paired with Test App' },
+          { waitFile: 'drop' },
+          { out: '[kelo] reconnecting in 5s' },
+        ],
+        exit: 'stay',
+      },
+    });
+    program = startProgram(world);
+  });
+
+  after(async () => {
+    if (watcher) await watcher.stop();
+    endLeftovers(world);
+    endWorker(recordedWorker(world));
+    await windowManager.stop();
+    world.cleanup();
+  });
+
+  test('registers its item, whose menu starts with "Starting…"', async () => {
+    await waitFor('the tray item to register', async () => {
+      const items = await watcher.request('items');
+      return items.length === 1;
+    });
+    assert.deepEqual(await watcher.menu(), menuAtStart);
+  });
+
+  test("the first line follows the status as the worker's state changes", async () => {
+    const stateWord = async () => (await watcher.menu())[0];
+    touchHomeFile(world, 'status-go');
+    await waitFor(
+      'the worker to run unconnected',
+      async () => (await stateWord()) === 'Not reaching the broker (disabled)',
+    );
+    touchHomeFile(world, 'connect');
+    await waitFor('the worker to serve', async () => (await stateWord()) === 'Serving (disabled)');
+    touchHomeFile(world, 'drop');
+    await waitFor(
+      'the connection to drop',
+      async () => (await stateWord()) === 'Not reaching the broker (disabled)',
+    );
+    assert.deepEqual((await watcher.menu()).slice(1), menuAtStart.slice(1));
+  });
+
+  test('"Open Kelo" brings a closed panel back', async () => {
+    const [panel] = await waitFor(
+      'the panel on screen',
+      () => visiblePanels().length === 1 && visiblePanels(),
+    );
+    xdotool('windowactivate', '--sync', panel);
+    xdotool('key', '--clearmodifiers', 'alt+F4');
+    await waitFor('the panel to hide', () => visiblePanels().length === 0);
+    assert.equal(await watcher.request('click', { label: 'Open Kelo' }), true);
+    await waitFor('the panel to come back', () => visiblePanels().length === 1);
+  });
+
+  test('"Quit" ends the program with code 0 and leaves the worker running', async () => {
+    const worker = await waitFor('the worker to be recorded', () => recordedWorker(world));
+    assert.ok(isRunning(worker), 'the worker runs before Quit');
+    // The program may leave the bus before it answers the click.
+    await watcher.request('click', { label: 'Quit' }).catch(() => {});
+    const ended = await waitFor('the program to end', () =>
+      Promise.race([program.exited, new Promise((resolve) => setTimeout(resolve, 500))]),
+    );
+    assert.deepEqual(ended, { code: 0, signal: null }, program.stderr());
+    assert.equal(runningCopies(world), 0);
+    assert.ok(isRunning(worker), 'the worker outlives the program');
+    endWorker(worker);
+  });
+});
+
+describe('a desktop without a tray host', () => {
+  let world;
+  let watcher;
+
+  before(() => {
+    world = makeWorld('no-tray');
+  });
+
+  after(async () => {
+    if (watcher) await watcher.stop();
+    endLeftovers(world);
+    world.cleanup();
+  });
+
+  test('the program runs on, and its item registers once a host appears', async () => {
+    const program = startProgram(world);
+    await waitFor('the panel on screen', () => visiblePanels().length === 1);
+    await waitFor('the missing tray host to be noted', () =>
+      program.stderr().includes('[kelo] no menu bar item: '),
+    );
+    const second = await launchAgain(world, ['kelo://show']);
+    assert.deepEqual([second.code, second.signal], [0, null], second.stderr);
+    assert.equal(runningCopies(world), 1);
+
+    watcher = await startTrayWatcher();
+    await waitFor('the tray item to register', async () => {
+      const items = await watcher.request('items');
+      return items.length === 1;
+    });
+    const unpaired = ['No machine connected (disabled)', ...menuAtStart.slice(1)];
+    await waitFor('the menu of an unpaired machine', async () => {
+      const menu = await watcher.menu();
+      return JSON.stringify(menu) === JSON.stringify(unpaired);
+    });
+  });
+});
