@@ -1,0 +1,99 @@
+// The page's bridge to the real program: `status` answers through it with the whole record, and
+// events the program sends reach the page's `listen` handlers.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+
+import { endLeftovers, makeWorld, Session, waitFor } from './driver.mjs';
+
+const statusKeys = [
+  'running',
+  'paired',
+  'connected',
+  'broker',
+  'version',
+  'app',
+  'apps',
+  'serving',
+  'machine',
+  'runtimes',
+  'unusable',
+  'policy',
+  'service',
+  'lastLine',
+  'owner',
+  'paused',
+];
+
+describe('the bridge', () => {
+  let world;
+  let session;
+
+  before(async () => {
+    world = makeWorld('bridge');
+    session = await Session.start(world);
+    await waitFor('the page and its bridge', () =>
+      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
+    );
+  });
+
+  after(async () => {
+    if (session) await session.close();
+    endLeftovers(world);
+    world.cleanup();
+  });
+
+  test('status answers with the sixteen keys of the record, in order', async () => {
+    // The launch probe of the unpaired fake worker fills in its version. The record travels
+    // as JSON text: the WebDriver's own answer does not keep the order of members.
+    const status = await waitFor('the launch probe', async () => {
+      const record = JSON.parse(
+        await session.executeAsync(
+          `const done = arguments[0];
+           window.__KELO__.invoke('status', {}).then((r) => done(JSON.stringify(r)), done);`,
+        ),
+      );
+      return record.version === '0.0.0-fake' && record;
+    });
+    assert.deepEqual(Object.keys(status), statusKeys);
+    assert.equal(status.running, false);
+    assert.equal(status.paired, false);
+    assert.equal(status.paused, false);
+    assert.equal(status.machine.platform, 'linux');
+    assert.equal(status.machine.memory, null);
+    assert.equal(status.policy.maxConcurrency, 1);
+  });
+
+  test('an event the program sends reaches every listener, and unlistening stops it', async () => {
+    const heard = await session.executeAsync(
+      `const done = arguments[0];
+       const bridge = window.__KELO__;
+       window.__first = [];
+       window.__second = [];
+       const keep = (list) => (record) => list.push(JSON.stringify(record));
+       window.__stopFirst = bridge.listen('kelo://status', keep(window.__first));
+       bridge.listen('kelo://status', keep(window.__second));
+       bridge.invoke('refresh', {}).then(
+         (record) => done({ record: JSON.stringify(record) }),
+         (error) => done({ error }));`,
+    );
+    assert.equal(heard.error, undefined);
+    assert.deepEqual(Object.keys(JSON.parse(heard.record)), statusKeys);
+    // `refresh` publishes the record it answers with.
+    const first = await waitFor('kelo://status after refresh', async () => {
+      const records = await session.execute('return window.__first;');
+      return records.length > 0 && records;
+    });
+    assert.equal(first.at(-1), heard.record);
+
+    // The second listener still hears the next event; the first one no longer does.
+    const before = await session.execute(
+      'window.__stopFirst(); return [window.__first.length, window.__second.length];',
+    );
+    assert.deepEqual(await session.invoke('refresh', {}).then((reply) => 'ok' in reply), true);
+    await waitFor('the next kelo://status', async () => {
+      const count = await session.execute('return window.__second.length;');
+      return count > before[1];
+    });
+    assert.equal(await session.execute('return window.__first.length;'), before[0]);
+  });
+});
