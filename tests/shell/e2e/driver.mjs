@@ -238,6 +238,44 @@ export function xdotool(...args) {
   return { code: result.status, out: (result.stdout || '').trim() };
 }
 
+// A window's outer frame (the window manager's decorations included), from the client's place
+// and the frame extents the window manager publishes; nothing until it has published them.
+export function outerFrame(window) {
+  const info = spawnSync('xwininfo', ['-id', window], { encoding: 'utf8', timeout: 20000 });
+  const extents = spawnSync('xprop', ['-id', window, '_NET_FRAME_EXTENTS'], {
+    encoding: 'utf8',
+    timeout: 20000,
+  });
+  const read = (label) => Number((info.stdout || '').match(new RegExp(label + ':\\s+(-?\\d+)'))?.[1]);
+  const sides = (extents.stdout || '').match(/= (\d+), (\d+), (\d+), (\d+)/);
+  if (!sides) return null;
+  const [left, right, top, bottom] = sides.slice(1).map(Number);
+  return {
+    x: read('Absolute upper-left X') - left,
+    y: read('Absolute upper-left Y') - top,
+    width: read('Width') + left + right,
+    height: read('Height') + top + bottom,
+  };
+}
+
+// The screen's work area as the window manager publishes it.
+export function workArea() {
+  const found = spawnSync('xprop', ['-root', '_NET_WORKAREA'], { encoding: 'utf8', timeout: 20000 });
+  const area = (found.stdout || '').match(/= (-?\d+), (-?\d+), (\d+), (\d+)/);
+  if (!area) return null;
+  const [x, y, width, height] = area.slice(1).map(Number);
+  return { x, y, width, height };
+}
+
+// Whether the window manager keeps `window` above others.
+export function keptAbove(window) {
+  const found = spawnSync('xprop', ['-id', window, '_NET_WM_STATE'], {
+    encoding: 'utf8',
+    timeout: 20000,
+  });
+  return (found.stdout || '').includes('_NET_WM_STATE_ABOVE');
+}
+
 // The visible top-level windows titled exactly "Kelo".
 export function visiblePanels() {
   const found = xdotool('search', '--onlyvisible', '--name', '^Kelo$');
