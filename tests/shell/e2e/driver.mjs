@@ -397,18 +397,22 @@ export class Session {
   }
 }
 
-// Ends every process still running the world's copy of the program (a test that failed
-// half-way must not leave one behind).
+// Ends every process still running the world's copy of the program, and every process started
+// from the world's runtime folder (the fake worker and its sub-commands, which the program
+// leaves running when it quits): a test that failed half-way must not leave one behind.
 export function endLeftovers(world) {
+  const runtime = path.join(path.dirname(world.program), 'runtime') + path.sep;
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     let exe;
+    let argv0;
     try {
       exe = fs.readlinkSync(`/proc/${entry}/exe`);
+      argv0 = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
     } catch {
       continue;
     }
-    if (exe === world.program) {
+    if (exe === world.program || argv0.startsWith(runtime)) {
       try {
         process.kill(Number(entry), 'SIGKILL');
       } catch {}

@@ -48,14 +48,6 @@ function pairedProbe(world) {
   };
 }
 
-function endWorker(pid) {
-  if (pid && isRunning(pid)) {
-    try {
-      process.kill(pid, 'SIGKILL');
-    } catch {}
-  }
-}
-
 describe('the tray', () => {
   let world;
   let windowManager;
@@ -86,8 +78,8 @@ describe('the tray', () => {
 
   after(async () => {
     if (watcher) await watcher.stop();
+    // The worker the program left running goes too.
     endLeftovers(world);
-    endWorker(recordedWorker(world));
     await windowManager.stop();
     world.cleanup();
   });
@@ -140,7 +132,6 @@ describe('the tray', () => {
     assert.deepEqual(ended, { code: 0, signal: null }, program.stderr());
     assert.equal(runningCopies(world), 0);
     assert.ok(isRunning(worker), 'the worker outlives the program');
-    endWorker(worker);
   });
 });
 
