@@ -67,6 +67,8 @@ export function makeWorld(name) {
     KELO_HOME: folder('kelo-home'),
     KELO_AUTOMATION: '1',
     NO_AT_BRIDGE: '1',
+    // GTK's own dialogs, which the tests can drive, rather than a desktop portal's.
+    GTK_USE_PORTAL: '0',
   };
   delete env.WEBKIT_INSPECTOR_SERVER;
   // The desktop's default handler for web links, in this world: a recorder that writes each
