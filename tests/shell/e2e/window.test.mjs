@@ -103,7 +103,7 @@ describe('the panel window', () => {
     const picked = await waitFor('pick_root to answer', () =>
       session.execute('return window.__picked;'),
     );
-    assert.deepEqual(visibleChoosers(), []);
+    await waitFor('the folder chooser to go', () => visibleChoosers().length === 0);
     await waitFor('the panel to come back', () => visiblePanels().length === 1);
     return picked;
   }
