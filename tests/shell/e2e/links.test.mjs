@@ -9,6 +9,8 @@ import {
   makeWorld,
   runningCopies,
   Session,
+  startWindowManager,
+  visiblePanels,
   waitFor,
   workerCalls,
   writeScenario,
@@ -26,9 +28,11 @@ function connectLink(parameters) {
 
 describe('connect links', () => {
   let world;
+  let windowManager;
   let session;
 
   before(async () => {
+    windowManager = startWindowManager();
     assert.equal(nonce.length, 43);
     assert.equal(otherNonce.length, 43);
     world = makeWorld('links');
@@ -48,10 +52,16 @@ describe('connect links', () => {
   after(async () => {
     if (session) await session.close();
     endLeftovers(world);
+    await windowManager.stop();
     world.cleanup();
   });
 
   test('a link handed over twice at once, and a plain-http one, give one kelo-link', async () => {
+    // The panel is out of the way, as when the person went back to the app.
+    await waitFor('the panel on screen', () => visiblePanels().length === 1);
+    assert.deepEqual(await session.invoke('go_back', {}), { ok: null });
+    await waitFor('the panel to minimise', () => visiblePanels().length === 0);
+
     const link = connectLink({ url: broker, nonce, want: 'claude' });
     const twice = await Promise.all([launchAgain(world, [link]), launchAgain(world, [link])]);
     for (const launch of twice) {
@@ -90,6 +100,8 @@ describe('connect links', () => {
       ['describe', '--broker', broker],
       ['describe', '--broker', broker],
     ]);
+    // The later launches brought the panel forward.
+    await waitFor('the panel to come forward', () => visiblePanels().length === 1);
     assert.equal(runningCopies(world), 1);
   });
 });

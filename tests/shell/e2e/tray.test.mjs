@@ -10,6 +10,7 @@ import {
   isRunning,
   launchAgain,
   makeWorld,
+  outerFrame,
   recordedWorker,
   runningCopies,
   startProgram,
@@ -114,11 +115,17 @@ describe('the tray', () => {
       'the panel on screen',
       () => visiblePanels().length === 1 && visiblePanels(),
     );
+    const placed = await waitFor('the window manager to frame the panel', () => outerFrame(panel));
     xdotool('windowactivate', '--sync', panel);
     xdotool('key', '--clearmodifiers', 'alt+F4');
     await waitFor('the panel to hide', () => visiblePanels().length === 0);
     assert.equal(await watcher.request('click', { label: 'Open Kelo' }), true);
     await waitFor('the panel to come back', () => visiblePanels().length === 1);
+    // In the place it was closed in.
+    await waitFor(
+      'the panel in its place',
+      () => JSON.stringify(outerFrame(panel)) === JSON.stringify(placed),
+    );
   });
 
   test('"Quit" ends the program with code 0 and leaves the worker running', async () => {
