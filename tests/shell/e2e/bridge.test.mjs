@@ -3,7 +3,10 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
-import { endLeftovers, makeWorld, Session, waitFor } from './driver.mjs';
+import { endLeftovers, makeWorld, Session, waitFor, writeScenario } from './driver.mjs';
+
+// Lines the worker prints one after another, each published as a `kelo://status` of its own.
+const spoken = Array.from({ length: 150 }, (_, at) => `line ${at + 1}`);
 
 const statusKeys = [
   'running',
@@ -30,6 +33,7 @@ describe('the bridge', () => {
 
   before(async () => {
     world = makeWorld('bridge');
+    writeScenario(world, { login: { steps: spoken.map((out) => ({ out })), exit: 'stay' } });
     session = await Session.start(world);
     await waitFor('the page and its bridge', () =>
       session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
@@ -95,5 +99,23 @@ describe('the bridge', () => {
       return count > before[1];
     });
     assert.equal(await session.execute('return window.__first.length;'), before[0]);
+  });
+
+  test('events reach the page one by one, in the order the program sent them', async () => {
+    await session.execute(
+      `window.__lines = [];
+       window.__KELO__.listen('kelo://status', (record) => window.__lines.push(record.lastLine));`,
+    );
+    // A pairing starts the worker, whose every line is published.
+    assert.deepEqual(await session.invoke('pair', { broker: 'https://broker.example/' }), {
+      ok: null,
+    });
+    const heard = await waitFor('the last line', async () => {
+      const lines = await session.execute('return window.__lines;');
+      return lines.includes(spoken.at(-1)) && lines;
+    });
+    // A probe may publish the same last line again; none may be missing or out of order.
+    const lines = heard.filter((line, at) => spoken.includes(line) && line !== heard[at - 1]);
+    assert.deepEqual(lines, spoken);
   });
 });
