@@ -1,6 +1,8 @@
 // A small harness for driving the real Kelo through WebKitWebDriver: a private home and runtime
 // folder per run, the program copied beside a fake worker runtime, the driver on a free port,
-// a window manager when a test needs one, and the WebDriver calls the tests use.
+// a window manager when a test needs one, and the WebDriver calls the tests use. Besides: the
+// program started as the desktop starts it, the fake worker's scenario, a tray host on the
+// session bus, and the window manager's view of a window.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
