@@ -75,17 +75,11 @@ def on_get_property(connection, sender, path, interface, name):
     return None
 
 
-def on_name_lost(items_forgotten, name):
-    # An item whose owner left the bus is gone.
-    for item in list(items):
-        if item["bus"] == name:
-            items.remove(item)
-
-
 def forget_departed(connection, sender, path, interface, signal, parameters):
-    name, _old, new = parameters.unpack()
-    if not new:
-        on_name_lost(items, name)
+    # An item whose owner left the bus is gone.
+    name, _old_owner, new_owner = parameters.unpack()
+    if not new_owner:
+        items[:] = [item for item in items if item["bus"] != name]
 
 
 def call(bus_name, path, interface, method, parameters, reply_type):
