@@ -42,7 +42,7 @@ describe('the bridge', () => {
 
   after(async () => {
     if (session) await session.close();
-    endLeftovers(world);
+    await endLeftovers(world);
     world.cleanup();
   });
 

@@ -109,7 +109,10 @@ export function makeWorld(name) {
 // Runs the program once more (a second launch) and resolves with its exit code and stderr.
 export function launchAgain(world, args) {
   return new Promise((resolve, reject) => {
-    const child = spawn(world.program, args, { env: world.env, stdio: ['ignore', 'ignore', 'pipe'] });
+    const child = spawn(world.program, args, {
+      env: world.env,
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
     let stderr = '';
     child.stderr.on('data', (chunk) => (stderr += chunk));
     const timer = setTimeout(() => child.kill('SIGKILL'), 30000);
@@ -132,7 +135,22 @@ export function startProgram(world, args = []) {
   const exited = new Promise((resolve) => {
     child.on('exit', (code, signal) => resolve({ code, signal }));
   });
-  return { child, exited, stderr: () => stderr };
+  return {
+    child,
+    exited,
+    stderr: () => stderr,
+    // The exit code and signal once it ended; fails after `timeoutMs`.
+    ended(timeoutMs = 30000) {
+      let timer;
+      const giveUp = new Promise((resolve, reject) => {
+        timer = setTimeout(
+          () => reject(new Error(`the program did not end\n${stderr}`)),
+          timeoutMs,
+        );
+      });
+      return Promise.race([exited, giveUp]).finally(() => clearTimeout(timer));
+    },
+  };
 }
 
 // Writes the fake worker's scenario into the world's Kelo home.
@@ -191,7 +209,10 @@ export async function startTrayWatcher() {
   const waiting = [];
   const exited = new Promise((resolve) => watcher.once('exit', resolve));
   await new Promise((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`the tray watcher did not start: ${log}`)), 20000);
+    const timer = setTimeout(
+      () => reject(new Error(`the tray watcher did not start: ${log}`)),
+      20000,
+    );
     exited.then((code) => reject(new Error(`the tray watcher ended (${code}): ${log}`)));
     lines.on('line', (line) => {
       const message = JSON.parse(line);
@@ -250,7 +271,8 @@ export function outerFrame(window) {
     encoding: 'utf8',
     timeout: 20000,
   });
-  const read = (label) => Number((info.stdout || '').match(new RegExp(label + ':\\s+(-?\\d+)'))?.[1]);
+  const read = (label) =>
+    Number((info.stdout || '').match(new RegExp(label + ':\\s+(-?\\d+)'))?.[1]);
   const sides = (extents.stdout || '').match(/= (\d+), (\d+), (\d+), (\d+)/);
   if (!sides) return null;
   const [left, right, top, bottom] = sides.slice(1).map(Number);
@@ -264,7 +286,10 @@ export function outerFrame(window) {
 
 // The screen's work area as the window manager publishes it.
 export function workArea() {
-  const found = spawnSync('xprop', ['-root', '_NET_WORKAREA'], { encoding: 'utf8', timeout: 20000 });
+  const found = spawnSync('xprop', ['-root', '_NET_WORKAREA'], {
+    encoding: 'utf8',
+    timeout: 20000,
+  });
   const area = (found.stdout || '').match(/= (-?\d+), (-?\d+), (\d+), (\d+)/);
   if (!area) return null;
   const [x, y, width, height] = area.slice(1).map(Number);
@@ -311,15 +336,24 @@ export class Session {
     const session = new Session(base, driver);
     session.driverLog = () => driverLog;
     try {
-      await waitFor('the WebDriver to listen', async () => (await fetch(`${base}/status`)).ok, 20000);
+      await waitFor(
+        'the WebDriver to listen',
+        async () => (await fetch(`${base}/status`)).ok,
+        20000,
+      );
       // A program that never allows automation leaves this hanging: the time-out ends it.
-      const created = await session.request('POST', '/session', {
-        capabilities: {
-          alwaysMatch: {
-            'webkitgtk:browserOptions': { binary: world.program, args: [] },
+      const created = await session.request(
+        'POST',
+        '/session',
+        {
+          capabilities: {
+            alwaysMatch: {
+              'webkitgtk:browserOptions': { binary: world.program, args: [] },
+            },
           },
         },
-      }, 60000);
+        60000,
+      );
       session.id = created.sessionId;
     } catch (failure) {
       await session.close();
@@ -401,27 +435,30 @@ export class Session {
   }
 }
 
-// Ends every process still running the world's copy of the program, and every process started
-// from the world's runtime folder (the fake worker and its sub-commands, which the program
-// leaves running when it quits): a test that failed half-way must not leave one behind.
-export function endLeftovers(world) {
-  const runtime = path.join(path.dirname(world.program), 'runtime') + path.sep;
+// Ends every process of the world: its copy of the program, WebKit's processes and the fake
+// worker with its sub-commands (which the program leaves running when it quits), all found by
+// the world's Kelo home in their environment, and waits until they are gone. A test that failed
+// half-way must not leave one behind, nor one that writes into the world after its cleanup.
+export async function endLeftovers(world) {
+  const mark = `KELO_HOME=${world.env.KELO_HOME}`;
+  const ended = [];
   for (const entry of fs.readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    let exe;
-    let argv0;
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    let ours = false;
     try {
-      exe = fs.readlinkSync(`/proc/${entry}/exe`);
-      argv0 = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0')[0];
+      ours =
+        fs.readlinkSync(`/proc/${entry}/exe`) === world.program ||
+        fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0').includes(mark);
     } catch {
       continue;
     }
-    if (exe === world.program || argv0.startsWith(runtime)) {
-      try {
-        process.kill(Number(entry), 'SIGKILL');
-      } catch {}
-    }
+    if (!ours) continue;
+    try {
+      process.kill(Number(entry), 'SIGKILL');
+      ended.push(Number(entry));
+    } catch {}
   }
+  await waitFor("the world's processes to end", () => ended.every((pid) => !isRunning(pid)));
 }
 
 // The processes now running the world's copy of the program.

@@ -51,7 +51,7 @@ describe('connect links', () => {
 
   after(async () => {
     if (session) await session.close();
-    endLeftovers(world);
+    await endLeftovers(world);
     await windowManager.stop();
     world.cleanup();
   });

@@ -28,23 +28,30 @@ describe('the panel', () => {
     world = makeWorld('panel');
     session = await Session.start(world);
     await waitFor('the page and its bridge', () =>
-      session.execute('return document.readyState === "complete" && !!window.__KELO__;'));
+      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
+    );
   });
 
   after(async () => {
     if (session) await session.close();
-    endLeftovers(world);
+    await endLeftovers(world);
     await windowManager.stop();
     world.cleanup();
   });
 
   test('is one 400 × 740 window titled "Kelo", showing the page', async () => {
-    const panels = await waitFor('the panel on screen', () => visiblePanels().length === 1 && visiblePanels());
+    const panels = await waitFor(
+      'the panel on screen',
+      () => visiblePanels().length === 1 && visiblePanels(),
+    );
     const geometry = xdotool('getwindowgeometry', panels[0]).out;
     assert.match(geometry, /Geometry: 400x740/);
     const inner = await session.execute('return [window.innerWidth, window.innerHeight];');
     assert.deepEqual(inner, [400, 740]);
-    assert.equal(await session.execute('return location.protocol + "//" + location.host;'), 'kelo-panel://app');
+    assert.equal(
+      await session.execute('return location.protocol + "//" + location.host;'),
+      'kelo-panel://app',
+    );
     await session.screenshot(path.join(output, 'panel.png'));
   });
 
@@ -106,8 +113,14 @@ describe('the panel', () => {
       );
       assert.equal(outcome.inlineRan, false);
       assert.equal(outcome.fetched, 'blocked');
-      assert.ok(outcome.violations.some((d) => d.startsWith('script-src')), outcome.violations.join());
-      assert.ok(outcome.violations.some((d) => d.startsWith('connect-src')), outcome.violations.join());
+      assert.ok(
+        outcome.violations.some((d) => d.startsWith('script-src')),
+        outcome.violations.join(),
+      );
+      assert.ok(
+        outcome.violations.some((d) => d.startsWith('connect-src')),
+        outcome.violations.join(),
+      );
       assert.deepEqual(seen, []);
     } finally {
       server.close();
@@ -150,7 +163,10 @@ describe('the panel', () => {
     await session.click('#test-same-window');
     await session.click('#test-file');
     await session.click('#test-new-window');
-    const opened = await waitFor('the desktop to be asked', () => world.opened().length > 0 && world.opened());
+    const opened = await waitFor(
+      'the desktop to be asked',
+      () => world.opened().length > 0 && world.opened(),
+    );
     assert.deepEqual(opened, ['https://elsewhere.example/new?x=1']);
     assert.equal(await session.execute('return location.href;'), 'kelo-panel://app/index.html');
     await session.execute(`document.querySelectorAll('a[id^=test-]').forEach((a) => a.remove());`);
@@ -161,7 +177,10 @@ describe('the panel', () => {
       `window.__dismissed = [];
        window.__KELO__.listen('kelo-dismissed', (payload) => window.__dismissed.push(payload));`,
     );
-    const [panel] = await waitFor('the panel on screen', () => visiblePanels().length === 1 && visiblePanels());
+    const [panel] = await waitFor(
+      'the panel on screen',
+      () => visiblePanels().length === 1 && visiblePanels(),
+    );
     xdotool('windowactivate', '--sync', panel);
     xdotool('key', '--clearmodifiers', 'alt+F4');
     await waitFor('the panel to hide', () => visiblePanels().length === 0);

@@ -80,7 +80,7 @@ describe('the tray', () => {
   after(async () => {
     if (watcher) await watcher.stop();
     // The worker the program left running goes too.
-    endLeftovers(world);
+    await endLeftovers(world);
     await windowManager.stop();
     world.cleanup();
   });
@@ -133,9 +133,7 @@ describe('the tray', () => {
     assert.ok(isRunning(worker), 'the worker runs before Quit');
     // The program may leave the bus before it answers the click.
     await watcher.request('click', { label: 'Quit' }).catch(() => {});
-    const ended = await waitFor('the program to end', () =>
-      Promise.race([program.exited, new Promise((resolve) => setTimeout(resolve, 500))]),
-    );
+    const ended = await program.ended();
     assert.deepEqual(ended, { code: 0, signal: null }, program.stderr());
     assert.equal(runningCopies(world), 0);
     assert.ok(isRunning(worker), 'the worker outlives the program');
@@ -152,11 +150,11 @@ describe('a desktop without a tray host', () => {
 
   after(async () => {
     if (watcher) await watcher.stop();
-    endLeftovers(world);
+    await endLeftovers(world);
     world.cleanup();
   });
 
-  test('the program runs on, and its item registers once a host appears', async () => {
+  test('the program runs on; its item registers once a host appears, and Quit works', async () => {
     const program = startProgram(world);
     await waitFor('the panel on screen', () => visiblePanels().length === 1);
     await waitFor('the missing tray host to be noted', () =>
@@ -176,5 +174,7 @@ describe('a desktop without a tray host', () => {
       const menu = await watcher.menu();
       return JSON.stringify(menu) === JSON.stringify(unpaired);
     });
+    await watcher.request('click', { label: 'Quit' }).catch(() => {});
+    assert.deepEqual(await program.ended(), { code: 0, signal: null }, program.stderr());
   });
 });

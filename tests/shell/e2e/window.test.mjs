@@ -50,7 +50,7 @@ describe('the panel window', () => {
 
   after(async () => {
     if (session) await session.close();
-    endLeftovers(world);
+    await endLeftovers(world);
     await windowManager.stop();
     world.cleanup();
   });
