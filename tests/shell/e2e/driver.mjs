@@ -462,13 +462,35 @@ export async function endLeftovers(world) {
 }
 
 // The processes now running the world's copy of the program.
+// A child the program is starting shows the program's image until it runs its own, so only a
+// copy whose parent is not one counts.
 export function runningCopies(world) {
-  let count = 0;
+  const copies = new Set();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (fs.readlinkSync(`/proc/${entry}/exe`) === world.program) count += 1;
+      if (fs.readlinkSync(`/proc/${entry}/exe`) === world.program && isRunning(entry)) {
+        copies.add(entry);
+      }
     } catch {}
   }
-  return count;
+  const parentOf = (pid) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/stat`, 'utf8').match(/\) \S (\d+) /)[1];
+    } catch {
+      return null;
+    }
+  };
+  return [...copies].filter((pid) => !copies.has(parentOf(pid))).length;
+}
+
+// Gives `window` the keyboard focus through the window manager and waits until it has it, so
+// that a key the window manager acts on (Alt+F4) reaches the right window.
+export async function focusWindow(window) {
+  await waitFor('the window to take the focus', () => {
+    const focused =
+      xdotool('getactivewindow').out === window && xdotool('getwindowfocus').out === window;
+    if (!focused) xdotool('windowactivate', '--sync', window);
+    return focused;
+  });
 }

@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   endLeftovers,
+  focusWindow,
   launchAgain,
   makeWorld,
   output,
@@ -181,7 +182,7 @@ describe('the panel', () => {
       'the panel on screen',
       () => visiblePanels().length === 1 && visiblePanels(),
     );
-    xdotool('windowactivate', '--sync', panel);
+    await focusWindow(panel);
     xdotool('key', '--clearmodifiers', 'alt+F4');
     await waitFor('the panel to hide', () => visiblePanels().length === 0);
     const dismissed = await waitFor('kelo-dismissed', async () => {

@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   endLeftovers,
+  focusWindow,
   isRunning,
   launchAgain,
   makeWorld,
@@ -116,7 +117,7 @@ describe('the tray', () => {
       () => visiblePanels().length === 1 && visiblePanels(),
     );
     const placed = await waitFor('the window manager to frame the panel', () => outerFrame(panel));
-    xdotool('windowactivate', '--sync', panel);
+    await focusWindow(panel);
     xdotool('key', '--clearmodifiers', 'alt+F4');
     await waitFor('the panel to hide', () => visiblePanels().length === 0);
     assert.equal(await watcher.request('click', { label: 'Open Kelo' }), true);

@@ -7,6 +7,7 @@ import { after, before, describe, test } from 'node:test';
 
 import {
   endLeftovers,
+  focusWindow,
   keptAbove,
   makeWorld,
   outerFrame,
@@ -98,7 +99,7 @@ describe('the panel window', () => {
     });
     // The panel steps aside while the chooser asks.
     await waitFor('the panel to hide', () => visiblePanels().length === 0);
-    xdotool('windowactivate', '--sync', chooser);
+    await focusWindow(chooser);
     answer();
     const picked = await waitFor('pick_root to answer', () =>
       session.execute('return window.__picked;'),
