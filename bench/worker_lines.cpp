@@ -96,7 +96,9 @@ void BM_WorkerLines(benchmark::State& state) {
   state.counters["bytes_per_line"] =
       static_cast<double>(shell.bytes.load()) / static_cast<double>(shell.events.load());
 }
-BENCHMARK(BM_WorkerLines)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Lines per second on the wall clock; the CPU column counts every thread of the process, the
+// runtime's included, so it stays comparable when other work shares the machine.
+BENCHMARK(BM_WorkerLines)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The status probe's reader: any output of the worker's status query, decoded leniently and
 // searched for the first line that reads wholly as a status answer, then merged and written.
+// The record's direct writer must give the bytes of the JSON tree's compact form, valid UTF-8
+// even when a member holds raw bytes that were never decoded.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -23,5 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const auto written = kelo::worker::to_compact_json(status);
   if (!kelo::utf8::is_valid(written)) __builtin_trap();
+  if (written != kelo::compact(kelo::worker::to_json(status))) __builtin_trap();
+
+  // The raw first line, undecoded, as the host name: the writer's path for bad bytes.
+  status.machine.hostname = std::string(bytes.substr(0, bytes.find('\n')));
+  const auto raw = kelo::worker::to_compact_json(status);
+  if (!kelo::utf8::is_valid(raw)) __builtin_trap();
+  if (raw != kelo::compact(kelo::worker::to_json(status))) __builtin_trap();
   return 0;
 }

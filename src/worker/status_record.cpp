@@ -157,8 +157,4 @@ OrderedJson to_json(const Status& status) {
   return out;
 }
 
-std::string to_compact_json(const Status& status) {
-  return compact(to_json(status));
-}
-
 }  // namespace kelo::worker

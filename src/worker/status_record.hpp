@@ -128,7 +128,8 @@ struct Status {
 // The record with its sixteen members in declared order (the private maps stay out).
 OrderedJson to_json(const Status& status);
 
-// The same record as compact JSON text, written directly; what `kelo://status` carries.
+// The same record as compact JSON text, written directly without the tree (the bytes of
+// compact(to_json(status))); what `kelo://status` carries. In status_record_text.cpp.
 std::string to_compact_json(const Status& status);
 
 }  // namespace kelo::worker
