@@ -6,6 +6,13 @@
 //     node bench/shell_cost.mjs build/test/kelo [runs] [idle seconds]
 //
 // Set WEBKIT_DISABLE_DMABUF_RENDERER or WEBKIT_DISABLE_COMPOSITING_MODE around it to compare.
+//
+// A first, unmeasured start brings up what a desktop session already runs (the accessibility
+// bus and registry, the desktop portal, which WebKit's sandboxed web process asks and waits
+// for) and fills the page cache; a fresh session bus would otherwise charge their start-up to
+// the first run. Besides wall time it prints the CPU time the program and the processes below
+// it (WebKit's, the worker's) spent until the load event: on a machine shared with builds, that
+// figure moves far less than wall time.
 import fs from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 
@@ -89,8 +96,9 @@ function wakeupsBetween(before, after) {
 }
 
 const paints = [];
+const startCpu = [];
 let idle;
-for (let run = 0; run < runs; run += 1) {
+for (let run = -1; run < runs; run += 1) {
   const world = makeWorld('bench');
   const session = await Session.start(world);
   try {
@@ -103,8 +111,11 @@ for (let run = 0; run < runs; run += 1) {
          return entry && entry.loadEventEnd > 0 ? performance.timeOrigin + entry.loadEventEnd : 0;`,
       ),
     );
+    const cpu = tree(pid).reduce((sum, p) => sum + stat(p).cpu, 0);
     const started = (bootTime + stat(pid).start / ticksPerSecond) * 1000;
+    if (run < 0) continue;  // the warm-up start
     paints.push(paint - started);
+    startCpu.push((cpu / ticksPerSecond) * 1000);
     if (run === runs - 1) {
       await delay(5000);
       const pids = tree(pid);
@@ -127,9 +138,11 @@ for (let run = 0; run < runs; run += 1) {
     world.cleanup();
   }
 }
-paints.sort((a, b) => a - b);
-console.log(`start to the page's load event: median ${paints[Math.floor(paints.length / 2)].toFixed(0)} ms ` +
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+console.log(`start to the page's load event: median ${median(paints).toFixed(0)} ms ` +
   `(runs: ${paints.map((p) => p.toFixed(0)).join(', ')} ms)`);
+console.log(`CPU until the load event, the program and the processes below it: median ${median(startCpu).toFixed(0)} ms ` +
+  `(runs: ${startCpu.map((p) => p.toFixed(0)).join(', ')} ms)`);
 console.log(`idle: PSS ${idle.pss.toFixed(1)} MB across ${idle.processes} processes; ` +
   `CPU ${idle.cpuPercent.toFixed(2)} % of one core over ${idleSeconds} s; ` +
   `the program's own process: ${idle.ownCpuTicks} CPU ticks, ${idle.ownWakeups} context switches`);
