@@ -5,17 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <string>
+
+#include "audit/tally_scan.hpp"
 
 namespace kelo::audit {
-
-struct TallyCounts {
-  std::uint64_t total = 0;
-  std::map<std::string, std::string> last_by_app;
-};
 
 class ActivityTally {
  public:

@@ -1,9 +1,11 @@
 #include "audit/app_use.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cstdint>
-#include <cstring>
 
+#include "audit/byte_masks.hpp"
+#include "audit/quick_app_use.hpp"
 #include "support/utf8.hpp"
 
 namespace kelo::audit {
@@ -24,19 +26,6 @@ bool is_plain_string_byte(char c) {
   return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
 }
 
-// Whether all eight bytes at `bytes` are plain string bytes (is_plain_string_byte), tested at
-// once on a 64-bit word.
-bool plain_word(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  constexpr std::uint64_t ones = 0x0101010101010101ull;
-  constexpr std::uint64_t highs = 0x8080808080808080ull;
-  auto has_zero_byte = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
-  const std::uint64_t below_space = (word - ones * 0x20) & ~word & highs;
-  return ((word & highs) | below_space | has_zero_byte(word ^ (ones * '"')) |
-          has_zero_byte(word ^ (ones * '\\'))) == 0;
-}
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -44,31 +33,11 @@ int hex_value(char c) {
   return -1;
 }
 
-// Length of the well-formed UTF-8 sequence of more than one byte at the start of `rest`, or 0.
-std::size_t multibyte_length(std::string_view rest) {
-  const auto b0 = static_cast<unsigned char>(rest[0]);
-  std::size_t need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    need = 1;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    need = 2;
-    if (b0 == 0xE0) lo = 0xA0;
-    if (b0 == 0xED) hi = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    need = 3;
-    if (b0 == 0xF0) lo = 0x90;
-    if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (rest.size() <= need) return 0;
-  for (std::size_t i = 1; i <= need; ++i) {
-    const auto b = static_cast<unsigned char>(rest[i]);
-    if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF)) return 0;
-  }
-  return need + 1;
-}
+// A string as written between its quotation marks, already checked.
+struct RawString {
+  std::string_view body;
+  bool escaped = false;  // holds at least one escape, so its text differs from its bytes
+};
 
 // Walks one line of JSON. Every reader advances `pos_` past what it accepted and answers false
 // at the first byte the JSON grammar refuses.
@@ -87,40 +56,38 @@ class JsonWalk {
     return true;
   }
 
-  // A string at `pos_`; its decoded text goes to `out` when given.
-  bool string(std::string* out) {
+  // A string at `pos_`; its decoded text goes to `out` and its bytes to `raw` when given.
+  bool string(std::string* out, RawString* raw = nullptr) {
     if (!take('"')) return false;
+    const std::size_t begin = pos_;
     std::size_t run = pos_;
+    bool escaped = false;
     auto flush = [&] {
       if (out) out->append(text_.substr(run, pos_ - run));
     };
-    while (pos_ < text_.size()) {
-      // Plain ASCII runs are the bulk of every line: pass them eight bytes at a time.
-      while (text_.size() - pos_ >= 8 && plain_word(text_.data() + pos_)) pos_ += 8;
-      while (pos_ < text_.size() && is_plain_string_byte(text_[pos_])) ++pos_;
-      if (pos_ == text_.size()) break;
+    for (;;) {
+      pass_plain();
+      if (pos_ == text_.size()) return false;
       const auto c = static_cast<unsigned char>(text_[pos_]);
       if (c == '"') {
         flush();
+        if (raw) *raw = {text_.substr(begin, pos_ - begin), escaped};
         ++pos_;
         return true;
       }
       if (c < 0x20) return false;
       if (c == '\\') {
         flush();
+        escaped = true;
         if (!escape(out)) return false;
         run = pos_;
         continue;
       }
-      if (c < 0x80) {
-        ++pos_;
-        continue;
-      }
-      const auto length = multibyte_length(text_.substr(pos_));
-      if (length == 0) return false;
-      pos_ += length;
+      // The lead byte of a multi-byte sequence: the JSON parser takes only well-formed ones.
+      const int length = utf8::sequence_at(text_, pos_);
+      if (length < 2) return false;
+      pos_ += static_cast<std::size_t>(length);
     }
-    return false;
   }
 
   // Any JSON value, checked and passed over. Nested values are tracked on a stack of our own,
@@ -165,17 +132,28 @@ class JsonWalk {
     }
   }
 
-  // A member's name and the colon after it; the name goes to `out` when given.
-  bool member_name(std::string* out = nullptr) {
+  // A member's name and the colon after it; the name's bytes go to `raw` when given.
+  bool member_name(RawString* raw = nullptr) {
     skip_space();
-    if (!string(out)) return false;
+    if (!string(nullptr, raw)) return false;
     skip_space();
     return take(':');
   }
 
-  bool null_literal() { return literal("null"); }
-
  private:
+  // Moves `pos_` to the first byte from it on that is not plain string text
+  // (is_plain_string_byte), or to the end.
+  void pass_plain() {
+    while (text_.size() - pos_ >= mask_width) {
+      if (const auto stops = string_stop_mask(text_.data() + pos_)) {
+        pos_ += static_cast<std::size_t>(std::countr_zero(stops));
+        return;
+      }
+      pos_ += mask_width;
+    }
+    while (pos_ < text_.size() && is_plain_string_byte(text_[pos_])) ++pos_;
+  }
+
   bool escape(std::string* out) {
     ++pos_;  // the backslash
     if (pos_ >= text_.size()) return false;
@@ -337,33 +315,48 @@ class JsonWalk {
   std::size_t pos_ = 0;
 };
 
+// The text of a checked string: its bytes, or with escapes its decoded text in `buffer`.
+std::string_view text_of(const RawString& raw, std::string& buffer) {
+  if (!raw.escaped) return raw.body;
+  buffer.clear();
+  // Walked again with its quotation marks, which stand right around its bytes.
+  JsonWalk walk(std::string_view(raw.body.data() - 1, raw.body.size() + 2));
+  walk.string(&buffer);
+  return buffer;
+}
+
 }  // namespace
 
-std::optional<AppUse> read_app_use(std::string_view line) {
+std::optional<AppUse> AppUseReader::read(std::string_view line) {
+  const auto quick = quick_read_app_use(line);
+  if (quick.outcome == QuickOutcome::app_use) return quick.use;
+  if (quick.outcome == QuickOutcome::no_app_use) return std::nullopt;
+  return read_in_full(line);
+}
+
+std::optional<AppUse> AppUseReader::read_in_full(std::string_view line) {
+  // The JSON parser passes over a byte order mark at the very start of its text.
+  if (line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
   JsonWalk walk(line);
   walk.skip_space();
   if (!walk.take('{')) return std::nullopt;
-  std::optional<std::string> app_id, at;
+  std::optional<RawString> app_id, at;
   walk.skip_space();
   if (!walk.take('}')) {
-    std::string name;
     for (;;) {
-      name.clear();
+      RawString name;
       if (!walk.member_name(&name)) return std::nullopt;
+      const std::string_view key = text_of(name, name_);
+      std::optional<RawString>* slot = key == "appId" ? &app_id : key == "at" ? &at : nullptr;
       walk.skip_space();
-      std::optional<std::string>* slot = name == "appId" ? &app_id : name == "at" ? &at : nullptr;
-      if (slot) {
-        if (walk.next_is('"')) {
-          std::string value;
-          if (!walk.string(&value)) return std::nullopt;
-          *slot = std::move(value);
-        } else if (walk.null_literal()) {
-          slot->reset();
-        } else {
-          return std::nullopt;
-        }
-      } else if (!walk.skip_value()) {
-        return std::nullopt;
+      if (slot && walk.next_is('"')) {
+        RawString value;
+        if (!walk.string(nullptr, &value)) return std::nullopt;
+        *slot = value;
+      } else {
+        if (!walk.skip_value()) return std::nullopt;
+        // Null or another kind of value: whatever string came before no longer counts.
+        if (slot) slot->reset();
       }
       walk.skip_space();
       if (walk.take('}')) break;
@@ -373,7 +366,7 @@ std::optional<AppUse> read_app_use(std::string_view line) {
   walk.skip_space();
   // Like the parser the entries are read with, take a NUL byte for the end of the text.
   if (!(walk.at_end() || walk.next_is('\0')) || !app_id || !at) return std::nullopt;
-  return AppUse{std::move(*app_id), std::move(*at)};
+  return AppUse{text_of(*app_id, app_id_), text_of(*at, at_)};
 }
 
 }  // namespace kelo::audit

@@ -11,13 +11,27 @@
 namespace kelo::audit {
 
 struct AppUse {
-  std::string app_id;
-  std::string at;
+  std::string_view app_id;
+  std::string_view at;
 };
 
-// Reads `line` as one JSON object (JSON white space may surround it). Nothing when it is not
-// one, when `appId` or `at` holds anything but a string or null, or when either is missing.
-// A member given twice counts with its last value.
-std::optional<AppUse> read_app_use(std::string_view line);
+// Reads lines one after another. The texts it gives view the line when they were written
+// without escapes, else buffers of the reader's own; they last until the next read.
+class AppUseReader {
+ public:
+  // Reads `line` as one JSON object (JSON white space may surround it). Nothing when it is not
+  // one, or when `appId` or `at` is missing or holds anything but a string. A member given
+  // twice counts with its last value, as in the parsed object; null counts as missing.
+  // The quick reading (quick_app_use.hpp) decides the lines it can, the full one the rest.
+  std::optional<AppUse> read(std::string_view line);
+
+  // The same answer from the full reading alone.
+  std::optional<AppUse> read_in_full(std::string_view line);
+
+ private:
+  std::string app_id_;
+  std::string at_;
+  std::string name_;
+};
 
 }  // namespace kelo::audit

@@ -2,10 +2,6 @@
 
 namespace kelo::utf8 {
 
-namespace {
-
-// Length of the well-formed sequence starting at `pos`, or the length of its maximal ill-formed
-// subpart negated (at least 1) when it is not well-formed.
 int sequence_at(std::string_view s, std::size_t pos) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char b0 = byte(pos);
@@ -34,8 +30,6 @@ int sequence_at(std::string_view s, std::size_t pos) {
   }
   return need + 1;
 }
-
-}  // namespace
 
 bool is_valid(std::string_view bytes) {
   for (std::size_t pos = 0; pos < bytes.size();) {

@@ -7,6 +7,10 @@
 
 namespace kelo::utf8 {
 
+// The UTF-8 sequence starting at `s[pos]` (pos < s.size()): its length (1 to 4) when it is
+// well-formed, otherwise the length of its maximal ill-formed subpart negated (-1 to -3).
+int sequence_at(std::string_view s, std::size_t pos);
+
 // True when `bytes` is well-formed UTF-8 (no surrogates, no overlong forms, at most U+10FFFF).
 bool is_valid(std::string_view bytes);
 

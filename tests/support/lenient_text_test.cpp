@@ -32,6 +32,27 @@ TEST(LenientUtf8, ReplacesEachMaximalIllFormedSubpart) {
   }
 }
 
+TEST(LenientUtf8, MeasuresTheSequenceAtAPlace) {
+  struct Case {
+    std::string bytes;
+    std::size_t pos;
+    int length;  // negated: the ill-formed part to replace
+  };
+  const Case cases[] = {
+      {"a", 0, 1},
+      {"x\xC3\xA9", 1, 2},
+      {"\xE2\x80\x94", 0, 3},
+      {"\xF0\x9F\x98\x80", 0, 4},
+      {"\xE2\x80", 0, -2},
+      {"\xF0\x9F\x98z", 0, -3},
+      {"\xC0\xAF", 0, -1},
+      {"\xED\xA0\x80", 0, -1},
+      {"\xF4\x90\x80\x80", 0, -1},
+      {"\x80", 0, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8::sequence_at(c.bytes, c.pos), c.length) << c.bytes;
+}
+
 TEST(LenientUtf8, CountsAndCutsByScalarValues) {
   const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80z";
   EXPECT_EQ(utf8::scalar_count(text), 4u);

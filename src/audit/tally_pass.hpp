@@ -1,0 +1,29 @@
+// One pass of the last-use tally over the bytes of the log that it has not counted yet. A long
+// stretch is split into parts counted side by side, each on its own reading of the file; each
+// line is counted by the part in which it starts, and the parts are joined in order, so the
+// result is the one a single reading from start to end gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "audit/tally_scan.hpp"
+
+namespace kelo::audit {
+
+struct PassLimits {
+  std::size_t chunk_bytes = 65'536;            // read no more than this at once
+  std::uint64_t min_part_bytes = 16ull << 20;  // no part shorter than this
+  unsigned max_parts = 4;                      // also no more parts than processor cores
+};
+
+// Counts the complete lines of the log at `log` from byte `offset` up to byte `length` into
+// `counts`, and gives the offset just after the last line counted. Nothing when the file
+// cannot be opened or sought. A read error or a read of 0 bytes ends the pass early.
+std::optional<std::uint64_t> count_log(const std::filesystem::path& log, std::uint64_t offset,
+                                       std::uint64_t length, TallyCounts& counts,
+                                       const PassLimits& limits = {});
+
+}  // namespace kelo::audit
