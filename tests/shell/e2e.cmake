@@ -5,7 +5,7 @@
 # program, on its own bus and display; they run one at a time.
 if(KELO_AUTOMATION AND NOT KELO_SANITIZE)
   find_program(KELO_NODE_FOR_TESTS node REQUIRED)
-  foreach(subject IN ITEMS Panel Bridge Links Window Tray)
+  foreach(subject IN ITEMS Panel Bridge Links Window Tray Fonts)
     set(test_name ShellEndToEnd.${subject})
     string(TOLOWER ${subject} file)
     add_test(NAME ${test_name}

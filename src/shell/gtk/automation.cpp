@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kelo/settings.hpp"
+#include "support/log.hpp"
 
 namespace kelo::gtk {
 
@@ -60,6 +61,14 @@ void serve_automation(WebKitWebContext* context, WebKitWebView* view, std::funct
       view, "close", G_CALLBACK(+[](gpointer data) { static_cast<Hooks*>(data)->quit(); }), hooks);
 }
 
+PageAssets traced_assets(PageAssets assets) {
+  if (!automation_requested()) return assets;
+  return [assets = std::move(assets)](std::string_view path) {
+    log::kelo("page asset asked for: " + std::string(path));
+    return assets(path);
+  };
+}
+
 #else
 
 bool automation_requested() {
@@ -68,6 +77,10 @@ bool automation_requested() {
 
 void serve_automation(WebKitWebContext*, WebKitWebView*, std::function<void()>,
                       std::function<void()>) {}
+
+PageAssets traced_assets(PageAssets assets) {
+  return assets;
+}
 
 #endif
 

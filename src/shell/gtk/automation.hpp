@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "shell/gtk/asset_scheme.hpp"
+
 typedef struct _WebKitWebContext WebKitWebContext;
 typedef struct _WebKitWebView WebKitWebView;
 
@@ -17,5 +19,9 @@ bool automation_requested();
 // the view (the session's end) runs `quit`.
 void serve_automation(WebKitWebContext* context, WebKitWebView* view, std::function<void()> present,
                       std::function<void()> quit);
+
+// `assets` that also write "[kelo] page asset asked for: <path>" for every request of the page
+// when automation is requested (the tests count fetches with it); otherwise `assets` unchanged.
+PageAssets traced_assets(PageAssets assets);
 
 }  // namespace kelo::gtk

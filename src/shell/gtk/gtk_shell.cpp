@@ -74,7 +74,7 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOp
   });
   const bool automation = automation_requested();
   PageViewOptions page;
-  page.assets = self.options_.assets;
+  page.assets = traced_assets(self.options_.assets);
   page.data_folder = user_folder(g_get_user_data_dir()) / "webkit";
   page.cache_folder = user_folder(g_get_user_cache_dir()) / "webkit";
   page.automation = automation;

@@ -34,7 +34,11 @@ PageView::PageView(PageViewOptions options, Bridge& bridge) : options_(std::move
   context_ = webkit_web_context_new_with_website_data_manager(data_manager);
   g_object_unref(data_manager);
   webkit_web_context_set_sandbox_enabled(context_, TRUE);
-  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Not DOCUMENT_VIEWER: that model keeps no resource that nothing uses at the moment, so the
+  // fonts the page preloads are dropped at its load event and fetched again at first layout,
+  // too late for font-display: optional. This one keeps a small cache of such resources; the
+  // back/forward cache it would allow stays off through the settings below.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   register_asset_scheme(context_, options_.assets);
   if (options_.automation) webkit_web_context_set_automation_allowed(context_, TRUE);
 
