@@ -104,13 +104,17 @@ void TallyScan::count_lines(std::string_view lines) {
 void TallyScan::count_app_use(std::string_view line) {
   const auto use = reader_.read(line);
   if (!use) return;
-  auto& last_by_app = counts_.last_by_app;
-  // An app seen for the first time starts from "", which any time but "" replaces.
-  if (const auto found = last_by_app.find(use->app_id); found == last_by_app.end()) {
-    last_by_app.emplace(use->app_id, use->at);
-  } else if (use->at > found->second) {
-    found->second.assign(use->at);
+  std::size_t hash = 0;
+  for (const char c : use->app_id) hash = hash * 31 + static_cast<unsigned char>(c);
+  auto& recent = recent_[hash % recent_.size()];
+  if (!recent.last || recent.app_id != use->app_id) {
+    // An app seen for the first time starts from "", which any time but "" replaces.
+    auto& last_by_app = counts_.last_by_app;
+    auto found = last_by_app.find(use->app_id);
+    if (found == last_by_app.end()) found = last_by_app.emplace(use->app_id, "").first;
+    recent = {found->first, &found->second};
   }
+  if (use->at > *recent.last) recent.last->assign(use->at);
 }
 
 }  // namespace kelo::audit

@@ -4,6 +4,7 @@
 // be completed by a later piece.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -39,7 +40,14 @@ class TallyScan {
   void count_lines(std::string_view lines);
   void count_app_use(std::string_view line);
 
+  // Recently seen apps by a hash of their id, so most lines skip the search of the map.
+  struct RecentApp {
+    std::string_view app_id;  // a key of counts_.last_by_app, whose nodes never move
+    std::string* last = nullptr;
+  };
+
   TallyCounts& counts_;
+  std::array<RecentApp, 16> recent_{};
   // The bytes of a line whose LF has not arrived yet, then the room, then space that lets the
   // scan load whole blocks past the end.
   std::vector<char> buffer_;
