@@ -34,10 +34,7 @@ describe('the bridge', () => {
   before(async () => {
     world = makeWorld('bridge');
     writeScenario(world, { login: { steps: spoken.map((out) => ({ out })), exit: 'stay' } });
-    session = await Session.start(world);
-    await waitFor('the page and its bridge', () =>
-      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
-    );
+    session = await Session.startWithPage(world);
   });
 
   after(async () => {

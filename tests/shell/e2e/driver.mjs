@@ -362,6 +362,15 @@ export class Session {
     return session;
   }
 
+  // The program started, its page loaded and the bridge in place.
+  static async startWithPage(world) {
+    const session = await Session.start(world);
+    await waitFor('the page and its bridge', () =>
+      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
+    );
+    return session;
+  }
+
   constructor(base, driver) {
     this.base = base;
     this.driver = driver;

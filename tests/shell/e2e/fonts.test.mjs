@@ -21,10 +21,7 @@ describe('the page fonts', () => {
 
   before(async () => {
     world = makeWorld('fonts');
-    session = await Session.start(world);
-    await waitFor('the page and its bridge', () =>
-      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
-    );
+    session = await Session.startWithPage(world);
   });
 
   after(async () => {

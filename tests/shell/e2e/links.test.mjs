@@ -39,10 +39,7 @@ describe('connect links', () => {
     writeScenario(world, {
       describe: { steps: [{ out: 'looking the broker up' }, { json: identity }], exit: 0 },
     });
-    session = await Session.start(world);
-    await waitFor('the page and its bridge', () =>
-      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
-    );
+    session = await Session.startWithPage(world);
     await session.execute(
       `window.__links = [];
        window.__KELO__.listen('kelo-link', (link) => window.__links.push(JSON.stringify(link)));`,

@@ -27,10 +27,7 @@ describe('the panel', () => {
   before(async () => {
     windowManager = startWindowManager();
     world = makeWorld('panel');
-    session = await Session.start(world);
-    await waitFor('the page and its bridge', () =>
-      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
-    );
+    session = await Session.startWithPage(world);
   });
 
   after(async () => {

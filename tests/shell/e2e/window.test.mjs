@@ -43,10 +43,7 @@ describe('the panel window', () => {
         exit: 'stay',
       },
     });
-    session = await Session.start(world);
-    await waitFor('the page and its bridge', () =>
-      session.execute('return document.readyState === "complete" && !!window.__KELO__;'),
-    );
+    session = await Session.startWithPage(world);
   });
 
   after(async () => {
