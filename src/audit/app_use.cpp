@@ -5,26 +5,13 @@
 #include <cstdint>
 
 #include "audit/byte_masks.hpp"
+#include "audit/json_bytes.hpp"
 #include "audit/quick_app_use.hpp"
 #include "support/utf8.hpp"
 
 namespace kelo::audit {
 
 namespace {
-
-bool is_json_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// A byte that stands for itself inside a JSON string: printable ASCII but the quotation mark
-// and the backslash.
-bool is_plain_string_byte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
-}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';

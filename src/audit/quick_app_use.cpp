@@ -6,24 +6,15 @@
 #include <optional>
 
 #include "audit/byte_masks.hpp"
+#include "audit/json_bytes.hpp"
 #include "support/utf8.hpp"
 
 namespace kelo::audit {
 
 namespace {
 
-bool is_json_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
 bool is_hex_digit(char c) {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-bool is_plain_string_byte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 0x20 && b < 0x80 && b != '"' && b != '\\';
 }
 
 template <std::size_t N>
