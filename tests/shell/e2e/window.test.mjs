@@ -1,6 +1,8 @@
 // The real panel window under a window manager: pinned to the work area's top-right corner and
-// kept above while the service sign-in runs, then put back; and the folder chooser.
+// kept above while the service sign-in runs, then put back; the folder chooser; and the window
+// moved by a drag that starts in the page.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -21,6 +23,14 @@ import {
 } from './driver.mjs';
 
 const chooserTitle = 'Choose the folder Kelo may work in';
+
+// Where the window manager placed `window`'s own (client) area on the screen.
+function clientOrigin(window) {
+  const info = spawnSync('xwininfo', ['-id', window], { encoding: 'utf8', timeout: 20000 });
+  const read = (label) =>
+    Number((info.stdout || '').match(new RegExp(label + ':\\s+(-?\\d+)'))?.[1]);
+  return { x: read('Absolute upper-left X'), y: read('Absolute upper-left Y') };
+}
 
 function visibleChoosers() {
   const found = xdotool('search', '--onlyvisible', '--name', `^${chooserTitle}$`);
@@ -129,5 +139,106 @@ describe('the panel window', () => {
       fs.readFileSync(path.join(world.env.KELO_HOME, 'policy.json'), 'utf8'),
     );
     assert.deepEqual([rules.roots, rules.defaultCwd], [[folder], folder]);
+  });
+
+  // The page's point (in its own pixels) at the middle of what `script` picks, checked to be
+  // what a press there would land on; on the splash, whose buttons are ready.
+  async function pagePoint(what, script) {
+    return waitFor(what, () =>
+      session.execute(
+        `const splash = document.querySelector('.splash.splash-open');
+         const go = splash && splash.querySelector('.splash-go');
+         if (!go || go.disabled || go.getAnimations().length > 0) return null;
+         const picked = (${script})(splash, go);
+         const box = picked.getBoundingClientRect();
+         const x = Math.round(box.left + box.width / 2);
+         const y = Math.round(box.top + box.height / 2);
+         return picked.contains(document.elementFromPoint(x, y)) ? { x, y } : null;`,
+      ),
+    );
+  }
+
+  // Presses the primary button at the page's `point` and moves the pointer by `by` in steps,
+  // leaving the button down. The page's hearing of presses and releases is kept in
+  // window.__pointer, from this press on.
+  async function pressAndMove(panel, point, by) {
+    const origin = clientOrigin(panel);
+    await session.execute(
+      `if (!window.__pointer)
+         for (const kind of ['mousedown', 'mouseup'])
+           document.addEventListener(kind, () => window.__pointer.push(kind), { capture: true });
+       window.__pointer = [];`,
+    );
+    xdotool('mousemove', '--sync', String(origin.x + point.x), String(origin.y + point.y));
+    xdotool('mousedown', '1');
+    await waitFor('the page to hear the press', () =>
+      session.execute(`return window.__pointer.includes('mousedown');`),
+    );
+    // Whatever the press asked of the bridge is handled before this answer comes back, so the
+    // pointer moves only once a drag it asked for has begun.
+    assert.equal('ok' in (await session.invoke('status', {})), true);
+    const steps = 5;
+    for (let step = 1; step <= steps; step += 1) {
+      const dx = Math.round((by.x * step) / steps) - Math.round((by.x * (step - 1)) / steps);
+      const dy = Math.round((by.y * step) / steps) - Math.round((by.y * (step - 1)) / steps);
+      xdotool('mousemove_relative', '--sync', '--', String(dx), String(dy));
+    }
+  }
+
+  const near = (frame, place) =>
+    frame !== null && Math.abs(frame.x - place.x) <= 2 && Math.abs(frame.y - place.y) <= 2;
+
+  // Waits until the panel's frame is at `place` while the pointer is held down.
+  async function followed(panel, place) {
+    await waitFor(`the panel to follow the pointer to ${JSON.stringify(place)}`, () => {
+      if (near(outerFrame(panel), place)) return true;
+      // The window manager takes the pointer on its own time: a nudge and back lets it see the
+      // pointer where it now is.
+      xdotool('mousemove_relative', '--sync', '--', '1', '0');
+      xdotool('mousemove_relative', '--sync', '--', '-1', '0');
+      return false;
+    });
+  }
+
+  test('a press in the drag region moves the panel with the pointer; a press on a button does not', async () => {
+    const [panel] = await waitFor(
+      'the panel on screen',
+      () => visiblePanels().length === 1 && visiblePanels(),
+    );
+    await focusWindow(panel);
+    const start = await waitFor('the window manager to frame the panel', () => outerFrame(panel));
+    // The product's name on the splash: inside the drag region and not a control.
+    const region = await pagePoint(
+      'a point in the drag region',
+      `() => document.querySelector('[data-drag-region] .splash-name')`,
+    );
+    const button = await pagePoint('the splash button', `(splash, go) => go`);
+
+    // A drag that starts in the region: the frame follows the pointer, and stays where it is
+    // let go.
+    const moved = { x: start.x + 60, y: start.y + 40 };
+    await pressAndMove(panel, region, { x: 60, y: 40 });
+    await followed(panel, moved);
+    xdotool('mouseup', '1');
+    assert.equal(near(outerFrame(panel), moved), true);
+
+    // A press on the button, moved off it and let go: the page hears both, so nothing took the
+    // pointer from it, and the panel stays put.
+    await pressAndMove(panel, button, { x: -40, y: -80 });
+    xdotool('mouseup', '1');
+    await waitFor('the page to hear the release', () =>
+      session.execute(`return window.__pointer.includes('mouseup');`),
+    );
+    assert.equal('ok' in (await session.invoke('status', {})), true);
+    assert.equal(near(outerFrame(panel), moved), true);
+    // Let go off the button, so it was not clicked: the splash is still there.
+    assert.equal(await session.execute(`return !!document.querySelector('.splash-open');`), true);
+
+    // Dragged back from the region: it lands where it began, which it could not if either the
+    // first drag had outlived its release or the press on the button had started one.
+    await pressAndMove(panel, region, { x: -60, y: -40 });
+    await followed(panel, start);
+    xdotool('mouseup', '1');
+    assert.equal(near(outerFrame(panel), start), true);
   });
 });
