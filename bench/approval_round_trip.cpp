@@ -21,6 +21,7 @@
 #include "common/temp_folder.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
+#include "windowless_shell.hpp"
 
 namespace {
 
@@ -28,7 +29,7 @@ using namespace kelo;
 using Clock = std::chrono::steady_clock;
 
 // A shell that hands each shown request's id to whoever waits for it.
-class HandOffShell : public Shell {
+class HandOffShell : public WindowlessShell {
  public:
   void emit(std::string_view event, std::string payload) override {
     if (event != "kelo://approval") return;
@@ -48,18 +49,6 @@ class HandOffShell : public Shell {
     shown_.pop_front();
     return id;
   }
-  void show_panel() override {}
-  void hide_panel() override {}
-  void minimise_panel() override {}
-  bool panel_visible() override { return true; }
-  std::optional<PanelGeometry> panel_geometry() override { return std::nullopt; }
-  void move_panel(std::int32_t, std::int32_t) override {}
-  void keep_panel_above(bool) override {}
-  void choose_folder(std::function<void(std::optional<std::string>)> done) override {
-    done(std::nullopt);
-  }
-  std::expected<void, std::string> open_url(std::string_view) override { return {}; }
-  void restart() override {}
 
  private:
   std::mutex mutex_;

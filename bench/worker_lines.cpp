@@ -7,6 +7,7 @@
 
 #include "common/fake_worker.hpp"
 #include "common/run_sync.hpp"
+#include "windowless_shell.hpp"
 #include "worker/supervisor.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ using namespace kelo;
 
 // A shell that keeps only the count and size of the events, so the measure is the handler's and
 // not the keeping of millions of records.
-class CountingShell final : public Shell {
+class CountingShell final : public WindowlessShell {
  public:
   void emit(std::string_view, std::string payload) override {
     events.fetch_add(1, std::memory_order_relaxed);
@@ -23,18 +24,6 @@ class CountingShell final : public Shell {
     std::lock_guard lock(mutex);
     last = std::move(payload);
   }
-  void show_panel() override {}
-  void hide_panel() override {}
-  void minimise_panel() override {}
-  bool panel_visible() override { return true; }
-  std::optional<PanelGeometry> panel_geometry() override { return std::nullopt; }
-  void move_panel(std::int32_t, std::int32_t) override {}
-  void keep_panel_above(bool) override {}
-  void choose_folder(std::function<void(std::optional<std::string>)> done) override {
-    done(std::nullopt);
-  }
-  std::expected<void, std::string> open_url(std::string_view) override { return {}; }
-  void restart() override {}
 
   std::atomic<std::size_t> events{0};
   std::atomic<std::size_t> bytes{0};
