@@ -8,6 +8,7 @@
 
 #include <random>
 #include "platform/posix/system_error.hpp"
+#include "platform/posix/write_all.hpp"
 
 namespace kelo::platform {
 
@@ -17,18 +18,6 @@ std::string temporary_name(const std::filesystem::path& target) {
   std::random_device random;
   return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
          std::to_string(random());
-}
-
-bool write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const auto written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 }  // namespace

@@ -7,26 +7,11 @@
 #include <cerrno>
 
 #include "platform/posix/system_error.hpp"
+#include "platform/posix/write_all.hpp"
 
 namespace kelo::platform {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-bool write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const auto written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
 
 std::expected<std::optional<std::string>, std::string> read_whole_file(const fs::path& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);

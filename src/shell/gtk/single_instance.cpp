@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/posix/paths.hpp"
+#include "platform/posix/write_all.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {
@@ -39,18 +40,6 @@ std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::pa
   }
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
   return address;
-}
-
-std::expected<void, std::string> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(system_text(errno));
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
 }
 
 }  // namespace
@@ -133,9 +122,11 @@ std::expected<void, std::string> SingleInstance::hand_over(const std::filesystem
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return std::unexpected(system_text(errno));
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
-      auto written = write_all(fd, message);
+      const bool written = platform::write_all(fd, message);
+      const int error = errno;
       ::close(fd);
-      if (!written) return std::unexpected("could not reach the running Kelo: " + written.error());
+      if (!written)
+        return std::unexpected("could not reach the running Kelo: " + system_text(error));
       return {};
     }
     const int error = errno;
