@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include <random>
+#include "platform/posix/synced_file.hpp"
 #include "platform/posix/system_error.hpp"
 #include "platform/posix/write_all.hpp"
 
@@ -36,17 +37,9 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& targe
     return std::unexpected(system_text(error));
   }
   ::close(fd);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return std::unexpected(system_text(error));
-  }
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_fd >= 0) {
-    ::fsync(folder_fd);
-    ::close(folder_fd);
-  }
-  return {};
+  auto renamed = rename_synced(temporary, target);
+  if (!renamed) ::unlink(temporary.c_str());
+  return renamed;
 }
 
 }  // namespace kelo::platform
