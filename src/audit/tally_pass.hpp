@@ -16,7 +16,7 @@ namespace kelo::audit {
 struct PassLimits {
   std::size_t chunk_bytes = 65'536;            // read no more than this at once
   std::uint64_t min_part_bytes = 16ull << 20;  // no part shorter than this
-  unsigned max_parts = 4;                      // also no more parts than processor cores
+  unsigned max_parts = 4;                      // the tally passes the processor cores, at most 4
 };
 
 // Counts the complete lines of the log at `log` from byte `offset` up to byte `length` into
