@@ -64,8 +64,11 @@ asio::awaitable<void> serve_connection(platform::LocalStream stream,
   }
 
   auto [slot, answer_slot] = make_one_shot<Answer>();
-  const auto ticket = co_await approvals->insert(request->approval_id, std::move(slot));
-  emit(shell, "kelo://approval", approval_event(*request));
+  PendingApprovals::Announce announce = [&] {
+    emit(shell, "kelo://approval", approval_event(*request));
+  };
+  const auto ticket =
+      co_await approvals->insert(request->approval_id, std::move(slot), std::move(announce));
   shell.show_panel();
 
   auto settled = co_await first_of(answer_slot.receive(), client_speaks(stream, more_came));
@@ -74,11 +77,12 @@ asio::awaitable<void> serve_connection(platform::LocalStream stream,
     co_await write_reply(stream, answered_reply(request->approval_id, std::get<0>(settled)));
     co_return;
   }
-  // Withdrawn. When a newer request under the same id replaced this one, the page shows that
-  // one and must not hear it is gone.
-  if (!co_await approvals->remove(request->approval_id, ticket)) {
+  // Withdrawn. Only a request still waiting is announced gone: one already answered, or replaced
+  // by a newer request under the same id that the page now shows, must not be.
+  PendingApprovals::Announce announce_gone = [&] {
     emit(shell, "kelo://approval-gone", Json(request->approval_id));
-  }
+  };
+  co_await approvals->remove(request->approval_id, ticket, std::move(announce_gone));
 }
 
 }  // namespace kelo::approver

@@ -3,7 +3,8 @@
 namespace kelo::approver {
 
 asio::awaitable<PendingApprovals::Ticket> PendingApprovals::insert(std::string approval_id,
-                                                                   AnswerSlot slot) {
+                                                                   AnswerSlot slot,
+                                                                   Announce announce) {
   std::optional<AnswerSlot> replaced;
   Ticket ticket = 0;
   {
@@ -15,6 +16,7 @@ asio::awaitable<PendingApprovals::Ticket> PendingApprovals::insert(std::string a
     } else {
       entries_.emplace(std::move(approval_id), Entry{ticket, std::move(slot)});
     }
+    if (announce) announce();
   }
   // Closing the replaced slot (when `replaced` goes) settles the older connection as denied.
   co_return ticket;
@@ -29,13 +31,14 @@ asio::awaitable<std::optional<AnswerSlot>> PendingApprovals::take(std::string ap
   co_return slot;
 }
 
-asio::awaitable<bool> PendingApprovals::remove(std::string approval_id, Ticket ticket) {
+asio::awaitable<bool> PendingApprovals::remove(std::string approval_id, Ticket ticket,
+                                               Announce announce_gone) {
   auto guard = co_await mutex_.lock();
   const auto entry = entries_.find(approval_id);
-  if (entry == entries_.end()) co_return false;
-  if (entry->second.ticket != ticket) co_return entry->second.ticket > ticket;
+  if (entry == entries_.end() || entry->second.ticket != ticket) co_return false;
   entries_.erase(entry);
-  co_return false;
+  if (announce_gone) announce_gone();
+  co_return true;
 }
 
 asio::awaitable<std::size_t> PendingApprovals::size() {

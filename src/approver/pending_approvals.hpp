@@ -6,6 +6,7 @@
 #include <asio/awaitable.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,16 +24,21 @@ class PendingApprovals {
   // Which entry a connection owns: entries under the same id are told apart by it.
   using Ticket = std::uint64_t;
 
-  // Files `slot` under `approval_id`. An entry already there is replaced; its slot closes
-  // without an answer, which its connection reads as a denial.
-  asio::awaitable<Ticket> insert(std::string approval_id, AnswerSlot slot);
+  // The page's list follows this table: `announce` runs while the table is held, so what the
+  // page hears of requests and withdrawals comes in the order the table changed.
+  using Announce = std::function<void()>;
+
+  // Files `slot` under `approval_id`, then announces it. An entry already there is replaced; its
+  // slot closes without an answer, which its connection reads as a denial.
+  asio::awaitable<Ticket> insert(std::string approval_id, AnswerSlot slot, Announce announce = {});
 
   // Takes out the entry for `approval_id`, if there is one, to answer it.
   asio::awaitable<std::optional<AnswerSlot>> take(std::string approval_id);
 
-  // Removes the entry `ticket` filed under `approval_id` when it is still there. True when a
-  // newer request under the same id is waiting instead, so it is that one the page now shows.
-  asio::awaitable<bool> remove(std::string approval_id, Ticket ticket);
+  // Removes the entry `ticket` filed under `approval_id` when it is still there and announces it
+  // gone; true when it was. An entry already answered, or replaced by a newer request under the
+  // same id, is not on the page any more, and nothing is announced.
+  asio::awaitable<bool> remove(std::string approval_id, Ticket ticket, Announce announce_gone = {});
 
   asio::awaitable<std::size_t> size();
 

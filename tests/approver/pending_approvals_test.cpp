@@ -20,9 +20,12 @@ TEST(PendingApprovals, ReplacingAnEntryClosesTheOlderSlotWithoutAnAnswer) {
   EXPECT_EQ(run_sync(runtime, first.receive()), std::nullopt);
   EXPECT_EQ(run_sync(runtime, table.size()), 1u);
 
-  // The older connection going away must leave the newer entry in place.
-  EXPECT_TRUE(run_sync(runtime, table.remove("a1", older)));
+  // The older connection going away must leave the newer entry in place, unannounced.
+  int gone = 0;
+  const auto count_gone = [&] { ++gone; };
+  EXPECT_FALSE(run_sync(runtime, table.remove("a1", older, count_gone)));
   EXPECT_EQ(run_sync(runtime, table.size()), 1u);
+  EXPECT_EQ(gone, 0);
 
   auto taken = run_sync(runtime, table.take("a1"));
   ASSERT_TRUE(taken);
@@ -31,7 +34,15 @@ TEST(PendingApprovals, ReplacingAnEntryClosesTheOlderSlotWithoutAnAnswer) {
   ASSERT_TRUE(answer);
   EXPECT_TRUE(answer->allow);
   EXPECT_FALSE(run_sync(runtime, table.take("a1")));
-  EXPECT_FALSE(run_sync(runtime, table.remove("a1", newer)));
+  EXPECT_FALSE(run_sync(runtime, table.remove("a1", newer, count_gone)));
+  EXPECT_EQ(gone, 0);
+
+  // A request that is still waiting when its client goes is announced gone, once.
+  auto [third_slot, third] = make_one_shot<Answer>();
+  const auto waiting = run_sync(runtime, table.insert("a2", std::move(third_slot)));
+  EXPECT_TRUE(run_sync(runtime, table.remove("a2", waiting, count_gone)));
+  EXPECT_FALSE(run_sync(runtime, table.remove("a2", waiting, count_gone)));
+  EXPECT_EQ(gone, 1);
 }
 
 }  // namespace
