@@ -173,7 +173,9 @@ std::string key_id_text(const KeyId& key_id) {
     text.push_back(hex[*byte >> 4]);
     text.push_back(hex[*byte & 0xF]);
   }
-  return text;
+  // Printed as a plain number, without leading zeros.
+  const auto first = text.find_first_not_of('0');
+  return first == std::string::npos ? std::string("0") : text.substr(first);
 }
 
 std::expected<void, std::string> verify(std::string_view content, const Signature& signature,

@@ -43,7 +43,8 @@ std::expected<Signature, std::string> read_signature_file(std::string_view text)
 std::expected<PublicKey, std::string> decode_public_key(std::string_view base64_of_file);
 std::expected<Signature, std::string> decode_signature(std::string_view base64_of_file);
 
-// The key id as minisign prints it: 16 upper-case hex digits, most significant byte first.
+// The key id as minisign prints it: the little-endian number in upper-case hex, without leading
+// zeros.
 std::string key_id_text(const KeyId& key_id);
 
 // Checks that `signature` was made with `key` over `content` (or over the file at `path`,

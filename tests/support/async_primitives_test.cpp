@@ -21,7 +21,9 @@ asio::awaitable<void> sleep_for(std::chrono::milliseconds duration) {
 }
 
 TEST(AsyncMutex, WaitersGetTheLockInArrivalOrderWhileTheHolderAwaits) {
-  Runtime runtime;
+  // One thread: each waiter starts, and queues, before the holder's pause ends, however busy
+  // the machine is.
+  Runtime runtime(1);
   AsyncMutex mutex;
   std::mutex order_mutex;
   std::vector<int> order;

@@ -65,6 +65,18 @@ TEST_F(Minisign, AcceptsPrehashedAndLegacySignaturesOfTheKey) {
   EXPECT_TRUE(verify(crlf));
 }
 
+TEST(MinisignKeyId, ReadsAsAPlainHexNumberLikeMinisignPrintsIt) {
+  // Key ids are stored least significant byte first; minisign prints them with PRIX64.
+  const std::vector<std::pair<minisign::KeyId, std::string>> cases{
+      {{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE}, "FEDCBA9876543210"},
+      {{0xEF, 0xCD, 0xAB, 0x89, 0x67, 0x45, 0x23, 0x01}, "123456789ABCDEF"},
+      {{0x01, 0, 0, 0, 0, 0, 0, 0x00}, "1"},
+      {{0, 0, 0, 0, 0, 0, 0x0A, 0x00}, "A000000000000"},
+      {{0, 0, 0, 0, 0, 0, 0, 0}, "0"},
+  };
+  for (const auto& [key_id, text] : cases) EXPECT_EQ(minisign::key_id_text(key_id), text);
+}
+
 TEST_F(Minisign, RefusesWhatTheKeyDidNotSign) {
   const auto good = key.sign(package, "timestamp:1");
   test::SigningKey other(runtime);
@@ -141,9 +153,9 @@ TEST_F(Minisign, SaysWhatIsWrongWithAKeyOrSignatureFile) {
             std::unexpected(std::string("no update public key is set")));
   EXPECT_EQ(minisign::decode_public_key("RWQ not base64"),
             std::unexpected(std::string("the update public key is not base64 text")));
-  // The setting is the 152-character base64 of the whole key file; white space around it is
-  // forgiven.
-  EXPECT_EQ(key.public_key_setting().size(), 152u);
+  // The setting is the base64 of the whole key file: 152 characters when the key id prints in 15
+  // or 16 digits, a few less for the rare smaller id. White space around it is forgiven.
+  EXPECT_LE(key.public_key_setting().size(), 152u) << key.public_key_setting();
   EXPECT_TRUE(minisign::decode_public_key(" " + key.public_key_setting() + "\n"));
 }
 

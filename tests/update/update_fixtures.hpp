@@ -25,7 +25,8 @@ class SigningKey {
  public:
   explicit SigningKey(Runtime& runtime);
 
-  // The public-key file and its 152-character base64 form, as the updater's setting holds it.
+  // The public-key file and its base64 form (152 characters for most keys), as the updater's
+  // setting holds it.
   std::string public_key_file() const;
   std::string public_key_setting() const { return base64(public_key_file()); }
 
