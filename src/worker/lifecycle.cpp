@@ -6,6 +6,7 @@
 
 #include "platform/posix/process_tree.hpp"
 #include "support/log.hpp"
+#include "support/one_shot.hpp"
 #include "support/utf8.hpp"
 #include "worker/home.hpp"
 #include "worker/runtime_paths.hpp"
@@ -47,16 +48,22 @@ asio::awaitable<void> read_lines(const std::shared_ptr<Supervision>& self,
 }
 
 asio::awaitable<void> read_worker_stdout(std::shared_ptr<Supervision> self,
-                                         platform::LineReader reader) {
+                                         platform::LineReader reader,
+                                         OneShotSender<bool> stdout_done) {
   co_await read_lines(self, reader);
+  stdout_done.send(true);
 }
 
 }  // namespace
 
 asio::awaitable<void> read_worker_stderr(std::shared_ptr<Supervision> self,
                                          platform::LineReader reader, std::uint64_t generation,
-                                         std::chrono::milliseconds started) {
+                                         std::chrono::milliseconds started,
+                                         OneShotReceiver<bool> stdout_done) {
   co_await read_lines(self, reader);
+  // The worker may have written its last lines just before it ended: a login run prints
+  // "paired." and exits. Those lines decide what the restart does, so they are handled first.
+  co_await stdout_done.receive();
   if (!self->closed()) co_await self->watch_exit(generation, started);
 }
 
@@ -112,15 +119,19 @@ asio::awaitable<StartResult> Supervision::start_locked(std::optional<std::string
   }
   const auto started = clock_->now();
   auto self = shared_from_this();
-  if (out) runtime_.spawn(read_worker_stdout(self, std::move(*out)));
-  if (err) runtime_.spawn(read_worker_stderr(self, std::move(*err), generation, started));
+  auto [stdout_done, stdout_handled] = make_one_shot<bool>();
+  if (out) runtime_.spawn(read_worker_stdout(self, std::move(*out), std::move(stdout_done)));
+  if (err) {
+    runtime_.spawn(
+        read_worker_stderr(self, std::move(*err), generation, started, std::move(stdout_handled)));
+  }
   co_return StartResult{};
 }
 
 asio::awaitable<void> Supervision::watch_exit(std::uint64_t generation,
                                               std::chrono::milliseconds started) {
   std::chrono::milliseconds delay{};
-  std::string payload;
+  StatusCopy exited;
   {
     auto guard = co_await state_->mutex.lock();
     if (state_->generation != generation) co_return;
@@ -133,9 +144,9 @@ asio::awaitable<void> Supervision::watch_exit(std::uint64_t generation,
     }
     state_->restart_delay_ms = next;
     delay = std::chrono::milliseconds(next);
-    payload = to_compact_json(state_->status);
+    exited = copy_status();
   }
-  emit("kelo://status", std::move(payload));
+  publish(std::move(exited));
 
   co_await clock_->sleep(delay);
   if (closed()) co_return;
@@ -152,12 +163,13 @@ asio::awaitable<void> Supervision::watch_exit(std::uint64_t generation,
     restarted = co_await start_locked(std::nullopt, std::nullopt);
   }
   if (restarted || closed()) co_return;
+  StatusCopy failed;
   {
     auto guard = co_await state_->mutex.lock();
     state_->status.last_line = "could not restart the worker: " + restarted.error();
-    payload = to_compact_json(state_->status);
+    failed = copy_status();
   }
-  emit("kelo://status", std::move(payload));
+  publish(std::move(failed));
 }
 
 asio::awaitable<void> Supervision::stop() {
@@ -200,13 +212,13 @@ asio::awaitable<void> Supervision::launch() {
 asio::awaitable<void> Supervision::pause() {
   co_await stop();
   co_await probe();
-  std::string payload;
+  StatusCopy paused;
   {
     auto guard = co_await state_->mutex.lock();
     state_->status.paused = true;
-    payload = to_compact_json(state_->status);
+    paused = copy_status();
   }
-  emit("kelo://status", std::move(payload));
+  publish(std::move(paused));
 }
 
 }  // namespace kelo::worker

@@ -8,16 +8,16 @@ namespace kelo::worker {
 asio::awaitable<void> Supervision::handle_line(std::string line) {
   const bool probe_after = asks_for_probe(line);
   std::optional<std::string> pairing_payload;
-  std::string status_payload;
+  StatusCopy status;
   {
     auto guard = co_await state_->mutex.lock();
     if (apply_line(line, state_->status, state_->pairing)) {
       pairing_payload = compact(to_json(state_->pairing));
     }
-    status_payload = to_compact_json(state_->status);
+    status = copy_status();
   }
   if (pairing_payload) emit("kelo://pairing", std::move(*pairing_payload));
-  emit("kelo://status", std::move(status_payload));
+  publish(std::move(status));
   if (probe_after) co_await probe();
 }
 

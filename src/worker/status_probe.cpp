@@ -44,7 +44,7 @@ asio::awaitable<void> Supervision::probe() {
   }
   auto hostname = platform::host_name();
 
-  std::string payload;
+  StatusCopy merged;
   {
     auto guard = co_await state_->mutex.lock();
     auto& status = state_->status;
@@ -53,9 +53,9 @@ asio::awaitable<void> Supervision::probe() {
       recompute_serving_flags(status);
     }
     status.machine = Machine{std::move(hostname), platform_word, arch_word, std::nullopt};
-    payload = to_compact_json(status);
+    merged = copy_status();
   }
-  emit("kelo://status", std::move(payload));
+  publish(std::move(merged));
 }
 
 asio::awaitable<OrderedJson> Supervision::status_record() {
@@ -64,12 +64,12 @@ asio::awaitable<OrderedJson> Supervision::status_record() {
 }
 
 asio::awaitable<void> Supervision::publish_status() {
-  std::string payload;
+  StatusCopy current;
   {
     auto guard = co_await state_->mutex.lock();
-    payload = to_compact_json(state_->status);
+    current = copy_status();
   }
-  emit("kelo://status", std::move(payload));
+  publish(std::move(current));
 }
 
 }  // namespace kelo::worker

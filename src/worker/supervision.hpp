@@ -8,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -16,6 +17,7 @@
 #include "shell/shell.hpp"
 #include "support/async_mutex.hpp"
 #include "support/command_table.hpp"
+#include "support/one_shot.hpp"
 #include "support/runtime.hpp"
 #include "worker/clock.hpp"
 #include "worker/panel_pin.hpp"
@@ -66,6 +68,16 @@ class Supervision : public std::enable_shared_from_this<Supervision> {
 
   // Everything reaches the page and the panel through these; after close() they do nothing.
   void emit(std::string_view event, std::string payload);
+
+  // The status record's text, copied while the state is held and published after it is let
+  // go. Copies reach the page in the order they were taken: a copy holds the next one back
+  // until it is published, so a record never overtakes a newer one on its way.
+  struct StatusCopy {
+    std::string text;
+    std::unique_lock<std::mutex> turn;
+  };
+  StatusCopy copy_status();  // with the state lock held
+  void publish(StatusCopy copy);
   template <class F>
   void with_shell(F&& use) {
     std::shared_lock lock(gate_);
@@ -86,7 +98,8 @@ class Supervision : public std::enable_shared_from_this<Supervision> {
   friend asio::awaitable<void> read_worker_stderr(std::shared_ptr<Supervision> self,
                                                   platform::LineReader reader,
                                                   std::uint64_t generation,
-                                                  std::chrono::milliseconds started);
+                                                  std::chrono::milliseconds started,
+                                                  OneShotReceiver<bool> stdout_done);
 
   // sign_in.cpp
   friend asio::awaitable<void> read_sign_in(std::shared_ptr<Supervision> self,
@@ -106,6 +119,7 @@ class Supervision : public std::enable_shared_from_this<Supervision> {
   PanelPin pin_;
   std::atomic<std::uint64_t> sign_in_serial_{0};
 
+  std::mutex publication_order_;
   std::shared_mutex gate_;
   bool closed_ = false;
   std::atomic<bool> closed_flag_{false};

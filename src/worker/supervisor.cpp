@@ -17,6 +17,15 @@ void Supervision::emit(std::string_view event, std::string payload) {
   if (!closed_) shell_.emit(event, std::move(payload));
 }
 
+Supervision::StatusCopy Supervision::copy_status() {
+  std::unique_lock turn(publication_order_);
+  return StatusCopy{to_compact_json(state_->status), std::move(turn)};
+}
+
+void Supervision::publish(StatusCopy copy) {
+  emit("kelo://status", std::move(copy.text));
+}
+
 void Supervision::close() {
   std::unique_lock lock(gate_);
   closed_ = true;

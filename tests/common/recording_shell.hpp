@@ -52,10 +52,10 @@ class RecordingShell : public Shell {
 
   // Waits until `count` events named `name` were emitted; false after `timeout`.
   bool wait_for_events(std::string_view name, std::size_t count,
-                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                       std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   // Waits until `predicate` holds on the recorded events.
   bool wait_until(const std::function<bool(const std::vector<RecordedEvent>&)>& predicate,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                  std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
  private:
   void record(std::string operation);

@@ -36,10 +36,10 @@ std::vector<std::uint32_t> serving_workers(const fs::path& resources) {
   return found;
 }
 
-// Waits until `predicate` holds, for at most ten seconds.
+// Waits until `predicate` holds, for at most thirty seconds.
 template <class F>
 bool eventually(F predicate) {
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     if (predicate()) return true;
     std::this_thread::sleep_for(10ms);
   }

@@ -12,7 +12,8 @@ Json paired_probe() {
 }
 
 TEST_F(SupervisorTest, LoginRunReportsItsProgressAndProbesAfterPairing) {
-  fake.scenario({{"status", {{"steps", {{{"json", paired_probe()}}}}}},
+  // The probe takes a while, so the login run has ended long before its last line is handled.
+  fake.scenario({{"status", {{"steps", {{{"sleep", 300}}, {{"json", paired_probe()}}}}}},
                  {"login",
                   {{"steps",
                     {{{"out", "Your code:  KELO-1234 "}},
@@ -32,8 +33,8 @@ TEST_F(SupervisorTest, LoginRunReportsItsProgressAndProbesAfterPairing) {
             R"("error":null})");
   EXPECT_EQ(pairing[2].payload["paired"], true);
 
-  // The probe's record comes after the paired line's and before the next line's (an exit
-  // record of the watcher may fall anywhere in between).
+  // The probe's record comes after the paired line's and before the next line's; the login's
+  // exit is taken up only after its last line.
   ASSERT_TRUE(wait_for_line("after the pairing"));
   std::vector<Json> statuses;
   for (const auto& event : shell.events_named("kelo://status")) statuses.push_back(event.payload);
@@ -45,9 +46,11 @@ TEST_F(SupervisorTest, LoginRunReportsItsProgressAndProbesAfterPairing) {
   const auto paired_at = index_of([](const Json& s) { return s["lastLine"] == "[kelo] paired."; });
   const auto probed_at = index_of([](const Json& s) { return s["version"] == "after-pairing"; });
   const auto next_at = index_of([](const Json& s) { return s["lastLine"] == "after the pairing"; });
+  const auto exited_at = index_of([](const Json& s) { return s["running"] == false; });
   ASSERT_LT(next_at, statuses.size());
   EXPECT_LT(paired_at, probed_at);
   EXPECT_LT(probed_at, next_at);
+  EXPECT_LT(next_at, exited_at);
   EXPECT_EQ(statuses[paired_at]["version"], nullptr);
   EXPECT_EQ(statuses[paired_at]["connected"], true);
   EXPECT_EQ(statuses[probed_at]["apps"][0]["id"], "notes");

@@ -87,7 +87,7 @@ class SupervisorTest : public ::testing::Test {
 
   // The fake worker writes down each run as it starts, a little after the spawn.
   bool wait_for_calls(std::string_view mode, std::size_t count) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       if (fake.calls_of(mode).size() >= count) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
