@@ -32,9 +32,9 @@ TEST(AsyncMutex, WaitersGetTheLockInArrivalOrderWhileTheHolderAwaits) {
     order.push_back(who);
   };
 
+  std::vector<std::future<void>> waiters;
   test::run_sync(runtime, [&]() -> asio::awaitable<void> {
     auto held = co_await mutex.lock();
-    std::vector<std::future<void>> waiters;
     for (int i = 1; i <= 5; ++i) {
       waiters.push_back(asio::co_spawn(
           runtime.executor(),
@@ -48,8 +48,8 @@ TEST(AsyncMutex, WaitersGetTheLockInArrivalOrderWhileTheHolderAwaits) {
     }
     record(0);
     held.release();
-    for (auto& waiter : waiters) waiter.wait();
   }());
+  for (auto& waiter : waiters) waiter.wait();
 
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
