@@ -68,16 +68,6 @@ class Supervision : public std::enable_shared_from_this<Supervision> {
 
   // Everything reaches the page and the panel through these; after close() they do nothing.
   void emit(std::string_view event, std::string payload);
-
-  // The status record's text, copied while the state is held and published after it is let
-  // go. Copies reach the page in the order they were taken: a copy holds the next one back
-  // until it is published, so a record never overtakes a newer one on its way.
-  struct StatusCopy {
-    std::string text;
-    std::unique_lock<std::mutex> turn;
-  };
-  StatusCopy copy_status();  // with the state lock held
-  void publish(StatusCopy copy);
   template <class F>
   void with_shell(F&& use) {
     std::shared_lock lock(gate_);
@@ -91,6 +81,16 @@ class Supervision : public std::enable_shared_from_this<Supervision> {
   const std::filesystem::path& resources() const { return resources_; }
 
  private:
+  // The status record's text, copied while the state is held and published after it is let
+  // go. Copies reach the page in the order they were taken: a copy holds the next one back
+  // until it is published, so a record never overtakes a newer one on its way.
+  struct StatusCopy {
+    std::string text;
+    std::unique_lock<std::mutex> turn;
+  };
+  StatusCopy copy_status();  // with the state lock held
+  void publish(StatusCopy copy);
+
   // lifecycle.cpp: a start with the start lock already held.
   asio::awaitable<StartResult> start_locked(std::optional<std::string> broker,
                                             std::optional<std::string> nonce);
