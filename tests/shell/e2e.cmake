@@ -5,9 +5,23 @@
 # program, on its own bus and display; they run one at a time.
 if(KELO_AUTOMATION AND NOT KELO_SANITIZE)
   find_program(KELO_NODE_FOR_TESTS node REQUIRED)
-  foreach(subject IN ITEMS Panel Bridge Links Window Tray Fonts)
+  # Every *.test.mjs file is one entry, named after the file: panel.test.mjs is
+  # ShellEndToEnd.Panel, approval_dialog.test.mjs is ShellEndToEnd.ApprovalDialog.
+  file(GLOB e2e_files CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e/*.test.mjs)
+  foreach(path IN LISTS e2e_files)
+    get_filename_component(file ${path} NAME)
+    string(REPLACE ".test.mjs" "" file ${file})
+    string(REPLACE "_" ";" parts ${file})
+    set(subject "")
+    foreach(part IN LISTS parts)
+      if(part)
+        string(SUBSTRING ${part} 0 1 first)
+        string(SUBSTRING ${part} 1 -1 rest)
+        string(TOUPPER ${first} first)
+        string(APPEND subject ${first}${rest})
+      endif()
+    endforeach()
     set(test_name ShellEndToEnd.${subject})
-    string(TOLOWER ${subject} file)
     add_test(NAME ${test_name}
              COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
                      ${KELO_NODE_FOR_TESTS} --test --test-concurrency=1

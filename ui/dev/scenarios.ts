@@ -1,6 +1,6 @@
 // Status records for designing screens and for the page's tests: each names a state of the
 // machine the panel must show well.
-import type { Status } from "../src/types";
+import type { SearchItem, Status } from "../src/contract";
 
 const base: Status = {
   running: true,
@@ -40,7 +40,19 @@ const base: Status = {
     { id: "ollama", displayName: "Ollama", costClass: "local", authenticated: null },
   ],
   unusable: [],
-  policy: null,
+  policy: {
+    path: "/home/sam/.kelo/policy.json",
+    roots: ["/home/sam/Projects"],
+    allowTools: ["Read", "Glob", "Grep"],
+    askTools: ["Bash", "Write", "Edit", "WebFetch"],
+    denyTools: [],
+    maxConcurrency: 2,
+    defaultModels: {},
+    preferRuntime: null,
+    browser: false,
+    permissionMode: "ask",
+    approver: "desktop",
+  },
   service: { state: "running" },
   lastLine: "[kelo] connected to the broker",
   owner: { signedIn: true, machineId: "m-1", operator: false },
@@ -96,3 +108,49 @@ export const scenarios: Record<string, Status | null> = {
 export function copy<T>(value: T): T {
   return value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T);
 }
+
+// What the core answers an empty model search: the six recommended models, in table order.
+const recommended: [string, string, string, string][] = [
+  [
+    "llama3.1:8b",
+    "llama3.1",
+    "Handles most work and calls tools properly. The one to start with.",
+    "General",
+  ],
+  [
+    "qwen2.5-coder:7b",
+    "qwen2.5-coder",
+    "Better than a general model at code, and just as reliable at tools.",
+    "Code",
+  ],
+  [
+    "qwen2.5-coder:3b",
+    "qwen2.5-coder",
+    "Small enough for anything. Expect it to narrate tool calls sometimes.",
+    "Small",
+  ],
+  [
+    "qwen2.5-coder:32b",
+    "qwen2.5-coder",
+    "The same coding model, four times the size. Slower, and noticeably better.",
+    "Code",
+  ],
+  [
+    "mistral-nemo:12b",
+    "mistral-nemo",
+    "Long context and dependable tool calls, at a size most laptops hold.",
+    "General",
+  ],
+  ["gemma3:12b", "gemma3", "Google's open model. Strong at prose, weaker at tools.", "General"],
+];
+
+export const suggestions: SearchItem[] = recommended.map(([id, family, blurb, kind]) => ({
+  id,
+  name: id,
+  owner: family,
+  downloads: 0,
+  likes: 0,
+  suggested: true,
+  blurb,
+  kind,
+}));

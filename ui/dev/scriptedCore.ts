@@ -1,9 +1,23 @@
 // A scripted stand-in for the program's core: answers the page's commands from a status record
 // it keeps, sends events, and records every call. Used by `npm run dev` to design screens in a
 // browser, by the page's own tests, and by the browser tests. Never part of the embedded build.
+// It answers every command of the contract: the type checker refuses one left out.
 import type { KeloBridge, Unlisten } from "../src/bridge";
-import type { ActivityReply, Status } from "../src/types";
-import { copy, scenarios } from "./scenarios";
+import type {
+  ActivityReply,
+  CommandArgs,
+  CommandName,
+  CommandReply,
+  EventName,
+  Events,
+  ModelCard,
+  ModelOptionsReply,
+  Policy,
+  PolicyChange,
+  SearchItem,
+  Status,
+} from "../src/contract";
+import { copy, scenarios, suggestions } from "./scenarios";
 
 export interface ScriptedCoreOptions {
   // The status record; null makes `status` and `refresh` fail.
@@ -11,9 +25,15 @@ export interface ScriptedCoreOptions {
   activity?: ActivityReply | null;
   updateWaiting?: string | null;
   // Commands that fail, with their failure sentence.
-  failures?: Record<string, string>;
+  failures?: Partial<Record<CommandName, string>>;
   // Milliseconds before a command answers.
-  delays?: Record<string, number>;
+  delays?: Partial<Record<CommandName, number>>;
+  // What the hub answers, by query and by model id.
+  searches?: Record<string, SearchItem[]>;
+  options?: Record<string, ModelOptionsReply>;
+  cards?: Record<string, ModelCard>;
+  // The folder the folder chooser picks; null: the person cancels it.
+  pickedRoot?: string | null;
 }
 
 export interface Call {
@@ -21,12 +41,49 @@ export interface Call {
   args: Record<string, unknown>;
 }
 
+type Handlers = { [K in CommandName]: (args: CommandArgs<K>) => CommandReply<K> };
+
+function applyChange(policy: Policy, change: PolicyChange): Policy {
+  switch (change.kind) {
+    case "tools": {
+      const without = (list: string[]) => list.filter((tool) => !change.tools.includes(tool));
+      const next = {
+        ...policy,
+        allowTools: without(policy.allowTools),
+        askTools: without(policy.askTools),
+        denyTools: without(policy.denyTools),
+      };
+      const key = ({ allow: "allowTools", ask: "askTools", deny: "denyTools" } as const)[change.to];
+      next[key] = [...next[key], ...change.tools];
+      return next;
+    }
+    case "concurrency":
+      return { ...policy, maxConcurrency: change.value };
+    case "root":
+      return { ...policy, roots: [change.path] };
+    case "defaultModel": {
+      const models = { ...(policy.defaultModels ?? {}) };
+      if (change.model === "") delete models[change.runtime];
+      else models[change.runtime] = change.model;
+      return { ...policy, defaultModels: models };
+    }
+    case "preferRuntime":
+      return { ...policy, preferRuntime: change.runtime === "" ? null : change.runtime };
+    case "browser":
+      return { ...policy, browser: change.on };
+  }
+}
+
 export class ScriptedCore implements KeloBridge {
   status: Status | null;
   activity: ActivityReply | null;
   updateWaiting: string | null;
-  failures: Record<string, string>;
-  delays: Record<string, number>;
+  failures: Partial<Record<CommandName, string>>;
+  delays: Partial<Record<CommandName, number>>;
+  searches: Record<string, SearchItem[]>;
+  options: Record<string, ModelOptionsReply>;
+  cards: Record<string, ModelCard>;
+  pickedRoot: string | null;
   readonly calls: Call[] = [];
   drags = 0;
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
@@ -36,10 +93,15 @@ export class ScriptedCore implements KeloBridge {
 
   constructor(options: ScriptedCoreOptions = {}) {
     this.status = options.status === undefined ? copy(scenarios.ready!) : copy(options.status);
-    this.activity = options.activity === undefined ? { entries: [], total: 0 } : options.activity;
+    this.activity =
+      options.activity === undefined ? { entries: [], total: 0, lastByApp: {} } : options.activity;
     this.updateWaiting = options.updateWaiting ?? null;
     this.failures = options.failures ?? {};
     this.delays = options.delays ?? {};
+    this.searches = options.searches ?? {};
+    this.options = options.options ?? {};
+    this.cards = options.cards ?? {};
+    this.pickedRoot = options.pickedRoot ?? null;
   }
 
   listen(event: string, callback: (payload: unknown) => void): Unlisten {
@@ -56,7 +118,12 @@ export class ScriptedCore implements KeloBridge {
     return this.listeners.get(event)?.size ?? 0;
   }
 
-  emit(event: string, payload: unknown): void {
+  emit<K extends EventName>(event: K, payload: Events[K]): void {
+    for (const callback of [...(this.listeners.get(event) ?? [])]) callback(copy(payload));
+  }
+
+  // Sends a payload the contract does not allow, as a confused or hostile sender might.
+  emitUnchecked(event: EventName, payload: unknown): void {
     for (const callback of [...(this.listeners.get(event) ?? [])]) callback(copy(payload));
   }
 
@@ -65,35 +132,38 @@ export class ScriptedCore implements KeloBridge {
   }
 
   // Makes `name` wait until release(name) is called.
-  hold(name: string): void {
+  hold(name: CommandName): void {
     this.holding.add(name);
   }
 
-  release(name: string): void {
+  release(name: CommandName): void {
     this.holding.delete(name);
     for (const resume of this.held.get(name) ?? []) resume();
     this.held.delete(name);
   }
 
-  callsOf(name: string): Call[] {
+  callsOf(name: CommandName): Call[] {
     return this.calls.filter((call) => call.name === name);
   }
 
   async invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
     this.calls.push({ name, args: copy(args) });
-    if (name === "restart_to_update") return new Promise(() => {});
-    const delay = this.delays[name];
+    if (!(name in this.handlers)) throw `Command ${name} not found`;
+    const command = name as CommandName;
+    if (command === "restart_to_update") return new Promise(() => {});
+    const delay = this.delays[command];
     if (delay) await new Promise((resume) => setTimeout(resume, delay));
-    if (this.holding.has(name)) {
+    if (this.holding.has(command)) {
       await new Promise<void>((resume) => {
-        const waiting = this.held.get(name) ?? [];
+        const waiting = this.held.get(command) ?? [];
         waiting.push(resume);
-        this.held.set(name, waiting);
+        this.held.set(command, waiting);
       });
     }
-    const failure = this.failures[name];
+    const failure = this.failures[command];
     if (failure !== undefined) throw failure;
-    return copy(this.answer(name, args));
+    const handler = this.handlers[command] as (args: unknown) => unknown;
+    return copy(handler(args));
   }
 
   private publish(change: Partial<Status>): void {
@@ -102,37 +172,89 @@ export class ScriptedCore implements KeloBridge {
     this.emit("kelo://status", this.status);
   }
 
-  private answer(name: string, _args: Record<string, unknown>): unknown {
-    switch (name) {
-      case "status":
-      case "refresh":
-        if (!this.status) throw "could not read the status";
-        return this.status;
-      case "activity":
-        if (!this.activity) throw "could not read the activity";
-        return this.activity;
-      case "update_waiting":
-        return this.updateWaiting;
-      case "tint":
-      case "go_back":
-      case "detach":
-      case "open_url":
-      case "sign_in":
-      case "install_cli":
-        return null;
-      case "pause":
-        this.publish({ running: false, connected: false, paused: true });
-        return null;
-      case "reconnect":
-        this.publish({ running: true, connected: true, paused: false });
-        return null;
-      case "disconnect":
-        this.publish({ paired: false, connected: false, app: null, serving: [] });
-        return null;
-      default:
-        throw `Command ${name} not found`;
-    }
+  private record(): Status {
+    if (!this.status) throw "could not read the status";
+    return this.status;
   }
+
+  private dropApp(appId: string): null {
+    const status = this.record();
+    this.publish({
+      apps: status.apps.filter((app) => app.id !== appId),
+      serving: status.serving.filter((s) => s.id !== appId),
+      app: status.app?.id === appId ? null : status.app,
+    });
+    return null;
+  }
+
+  private changePolicy(change: PolicyChange): null {
+    const status = this.record();
+    if (!status.policy) throw "This machine has no rules file yet.";
+    this.publish({ policy: applyChange(status.policy, change) });
+    return null;
+  }
+
+  private readonly handlers: Handlers = {
+    status: () => this.record(),
+    refresh: () => this.record(),
+    activity: () => {
+      if (!this.activity) throw "could not read the activity";
+      return this.activity;
+    },
+    pair: () => null,
+    decline_pairing: () => null,
+    reconnect: () => {
+      this.publish({ running: true, connected: true, paused: false });
+      return null;
+    },
+    pause: () => {
+      this.publish({ running: false, connected: false, paused: true });
+      return null;
+    },
+    sign_in_kelo: () => null,
+    cancel_sign_in: () => null,
+    disconnect: () => {
+      this.publish({ paired: false, connected: false, app: null, serving: [] });
+      return null;
+    },
+    unpair_app: ({ appId }) => this.dropApp(appId),
+    forget_app: ({ appId }) => this.dropApp(appId),
+    dev_reset: () => {
+      throw "Not in a release build.";
+    },
+    dev_restore: () => {
+      throw "Not in a release build.";
+    },
+    dev_can_restore: () => false,
+    open_url: () => null,
+    sign_in: () => null,
+    install_cli: () => null,
+    open_chrome_debugging: () => {
+      throw "Open chrome://inspect/#remote-debugging in Chrome to turn it on.";
+    },
+    search_models: ({ query }) => {
+      const q = query.trim();
+      return q === "" ? suggestions : (this.searches[q] ?? []);
+    },
+    model_options: ({ id }) => this.options[id] ?? { memory: null, options: [] },
+    model_card: ({ id }) => {
+      const card = this.cards[id];
+      if (!card) throw "Couldn't read that model's card.";
+      return card;
+    },
+    pull_model: () => null,
+    set_policy: ({ change }) => this.changePolicy(change),
+    pick_root: () =>
+      this.pickedRoot === null ? null : this.changePolicy({ kind: "root", path: this.pickedRoot }),
+    answer_approval: () => null,
+    tint: () => null,
+    go_back: () => null,
+    detach: () => null,
+    update_waiting: () => this.updateWaiting,
+    restart_to_update: () => {
+      throw "restarts before answering";
+    },
+  };
 }
 
 // Installs a scripted core as window.__KELO__, its state chosen by the address's
@@ -144,7 +266,7 @@ export function installScriptedCore(options?: ScriptedCoreOptions): ScriptedCore
   const core = new ScriptedCore(
     options ?? {
       status: name in scenarios ? scenarios[name]! : scenarios.ready!,
-      activity: { entries: [], total: Number.isFinite(total) ? total : 0 },
+      activity: { entries: [], total: Number.isFinite(total) ? total : 0, lastByApp: {} },
       updateWaiting: query.get("update"),
     },
   );

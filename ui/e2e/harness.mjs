@@ -1,17 +1,21 @@
 // Builds the page and the scripted core, serves the build on loopback with the program's content
 // security policy, and opens it in Debian's Chromium through playwright-core.
+import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { mkdirSync, readFileSync, existsSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, existsSync } from "node:fs";
 import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { chromium } from "playwright-core";
+import AxeBuilder from "@axe-core/playwright";
 
 const ui = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 export const out = resolve(process.env.KELO_PAGE_E2E_OUT ?? join(ui, "..", "build", "page-e2e"));
 const dist = join(out, "dist");
 const coreDir = join(out, "core");
 export const shots = join(out, "screenshots");
+// Set by `npm run screens`: where the README's gallery of screens is written.
+const gallery = process.env.KELO_SCREENS_DIR ? resolve(process.env.KELO_SCREENS_DIR) : null;
 
 const csp =
   "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; connect-src 'self'";
@@ -94,4 +98,27 @@ export async function openPage(browser, server, query = "", options = {}) {
   const { port } = server.address();
   await page.goto(`http://127.0.0.1:${port}/index.html${query}`);
   return { page, context, problems };
+}
+
+// Fails with every accessibility violation axe finds on the page as it stands.
+export async function noViolations(page, what) {
+  const results = await new AxeBuilder({ page }).analyze();
+  const found = results.violations.map(
+    (v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
+  );
+  assert.deepEqual(found, [], `${what}: ${found.join("; ")}`);
+}
+
+// A PNG of the view after two frames, into the build folder; a gallery view also goes to the
+// README's gallery when `npm run screens` asks for it.
+export async function shoot(page, name, { gallery: inGallery = false } = {}) {
+  await page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
+  const path = join(shots, `${name}.png`);
+  await page.screenshot({ path });
+  if (inGallery && gallery) {
+    mkdirSync(gallery, { recursive: true });
+    copyFileSync(path, join(gallery, `${name}.png`));
+  }
 }

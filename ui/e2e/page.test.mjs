@@ -2,9 +2,7 @@
 // tabs, the machine menu's confirm sheet, accessibility checks and a screenshot of each view.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { join } from "node:path";
-import AxeBuilder from "@axe-core/playwright";
-import { buildAll, launch, openPage, serve, shots } from "./harness.mjs";
+import { buildAll, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
 
 let browser;
 let server;
@@ -19,21 +17,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-async function noViolations(page, what) {
-  const results = await new AxeBuilder({ page }).analyze();
-  const found = results.violations.map(
-    (v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
-  );
-  assert.deepEqual(found, [], `${what}: ${found.join("; ")}`);
-}
-
-async function shoot(page, name) {
-  await page.evaluate(
-    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
-  );
-  await page.screenshot({ path: join(shots, `${name}.png`) });
-}
 
 async function enterPanel(page) {
   const go = page.locator(".splash-go");
@@ -50,7 +33,7 @@ describe("built page", () => {
     await noViolations(page, "splash");
     await page.getByRole("button", { name: "Continue" }).waitFor({ timeout: 10_000 });
     await page.waitForTimeout(700);
-    await shoot(page, "splash");
+    await shoot(page, "splash", { gallery: true });
     await page.keyboard.press("Enter");
     await page.getByRole("navigation", { name: "Sections" }).waitFor();
     assert.equal(await page.locator(".splash").count(), 0);
@@ -67,7 +50,7 @@ describe("built page", () => {
     await enterPanel(page);
     const views = [
       ["Home", ["AIs", "Apps"]],
-      ["Activity", ["Runs", "On this Mac"]],
+      ["Activity", ["Runs", "On this computer"]],
       ["Settings", ["Account", "Permissions", "Machine"]],
     ];
     for (const [section, tabs] of views) {
@@ -81,7 +64,7 @@ describe("built page", () => {
         assert.equal(await page.locator(`#${panelId}`).isVisible(), true, `${section} / ${tab}`);
         await noViolations(page, `${section} / ${tab}`);
       }
-      await shoot(page, `panel-${section.toLowerCase()}`);
+      await shoot(page, `panel-${section.toLowerCase()}`, { gallery: section === "Home" });
     }
     // Keyboard: arrows move the selected tab in the row.
     await page.getByRole("tab", { name: "Machine" }).click();
@@ -104,10 +87,10 @@ describe("built page", () => {
     await shoot(page, "machine-menu");
     await page.keyboard.press("End");
     await page.keyboard.press("Enter");
-    const sheet = page.getByRole("alertdialog", { name: "Disconnect this Mac?" });
+    const sheet = page.getByRole("alertdialog", { name: "Disconnect this computer?" });
     await sheet.waitFor();
     await page.waitForTimeout(300);
-    await shoot(page, "disconnect-sheet");
+    await shoot(page, "disconnect-sheet", { gallery: true });
     await noViolations(page, "disconnect sheet");
     for (let i = 0; i < 5; i += 1) {
       await page.keyboard.press("Tab");

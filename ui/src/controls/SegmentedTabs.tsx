@@ -2,7 +2,7 @@
 // Home and End.
 import type { ComponentChildren, JSX } from "preact";
 import { useRef } from "preact/hooks";
-import { tabDomId, tabPanelDomId, type TabSpec } from "../state/navigation";
+import { tabDomId, tabPanelDomId, type TabSpec } from "../shell/navigation";
 
 export function SegmentedTabs(props: {
   id: string;

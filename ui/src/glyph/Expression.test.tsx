@@ -1,6 +1,6 @@
 import { render } from "@testing-library/preact";
 import { expect, it } from "vitest";
-import type { ExpressionKind } from "../state/summary";
+import type { ExpressionKind } from "../store/summary";
 import { Expression } from "./Expression";
 
 it.each([

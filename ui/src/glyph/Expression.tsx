@@ -1,7 +1,7 @@
 // The expression glyph: the crescent, the base arc, and one moving figure per kind. Drawn over
 // the box from (105, 162), 420 units square, in the current text colour.
 import type { JSX } from "preact";
-import type { ExpressionKind } from "../state/summary";
+import type { ExpressionKind } from "../store/summary";
 
 const crescent = "M407.1 308.9 A158 158 0 1 0 407.1 491.1 A116 116 0 0 1 407.1 308.9 Z";
 const baseArc = "M448.5 320 A110 110 0 0 1 448.5 480";

@@ -1,26 +1,60 @@
-// The page's root: starts the wiring to the core and shows the one top-level screen that claims
-// the window.
+// The page's root: makes the page's store, wires it to the core and shows the one top-level
+// screen that claims the window.
 import type { JSX } from "preact";
-import { useEffect } from "preact/hooks";
-import { invoke } from "../bridge";
+import { useEffect, useMemo } from "preact/hooks";
+import { connectCore } from "../bridge";
+import type { Core } from "../contract";
 import { trackFocusMode } from "../controls/focusMode";
-import { splashShown } from "../state/root";
-import { startPage } from "../state/start";
-import { topLevelScreen } from "../state/topLevel";
+import { createRootStore, StoreContext, type RootStore } from "../store/root";
 import { Panel } from "./Panel";
+import { Placeholder } from "./Placeholder";
 import { Splash } from "./Splash";
+import { topLevelInput, topLevelScreen, type TopLevelScreen } from "./topLevel";
 import { installWindowDrag } from "./windowDrag";
 
-export function App(): JSX.Element {
-  useEffect(() => startPage(), []);
-  useEffect(() => trackFocusMode(), []);
-  useEffect(() => installWindowDrag(), []);
+function TopLevel({ screen, store }: { screen: TopLevelScreen; store: RootStore }): JSX.Element {
+  switch (screen) {
+    case "splash":
+      return <Splash />;
+    case "panel":
+      return <Panel startOnApps={store.pairing.openOnApps.peek()} />;
+    case "link":
+      return <Placeholder name="Link approval" />;
+    case "allowed":
+      return <Placeholder name="Allowed" />;
+    case "approval":
+      return <Placeholder name="Approval" />;
+    case "paired":
+      return <Placeholder name="Paired" />;
+    case "connecting":
+      return <Placeholder name="Connecting" />;
+    case "first-run":
+    case "first-run-found":
+      return <Placeholder name="First run" />;
+    case "sign-in":
+      return <Placeholder name="Sign-in" />;
+    case "code":
+      return <Placeholder name="Pairing code" />;
+  }
+}
 
-  const screen = topLevelScreen({ splashShown: splashShown.value });
+function Screens({ store }: { store: RootStore }): JSX.Element {
+  const screen = topLevelScreen(topLevelInput(store));
   const splashOnScreen = screen === "splash";
   useEffect(() => {
-    invoke("tint", { hex: splashOnScreen ? "#0a0a0c" : null }).catch(() => {});
+    store.core.invoke("tint", { hex: splashOnScreen ? "#0a0a0c" : null }).catch(() => {});
   }, [splashOnScreen]);
+  return <TopLevel screen={screen} store={store} />;
+}
 
-  return screen === "splash" ? <Splash /> : <Panel />;
+export function App({ core }: { core?: Core }): JSX.Element {
+  const store = useMemo(() => createRootStore(core ?? connectCore()), []);
+  useEffect(() => store.start(), []);
+  useEffect(() => trackFocusMode(), []);
+  useEffect(() => installWindowDrag(() => store.core.startDragging()), []);
+  return (
+    <StoreContext.Provider value={store}>
+      <Screens store={store} />
+    </StoreContext.Provider>
+  );
 }

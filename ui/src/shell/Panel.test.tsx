@@ -1,18 +1,15 @@
-import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/preact";
 import { describe, expect, it } from "vitest";
 import { ScriptedCore } from "../../dev/scriptedCore";
-import { copy, scenarios } from "../../dev/scenarios";
-import { startPage } from "../state/start";
-import { busy, pairing, status, statusLoaded } from "../state/root";
-import type { Status } from "../types";
+import { scenarios } from "../../dev/scenarios";
+import type { Status } from "../contract";
+import { renderIn, storeWithStatus } from "../testing/store";
 import { Panel } from "./Panel";
 
 function show(record: Status | null, core = new ScriptedCore({ status: record })) {
-  window.__KELO__ = core;
-  status.value = copy(record);
-  statusLoaded.value = true;
-  render(<Panel />);
-  return core;
+  const made = storeWithStatus(record, core);
+  renderIn(made.store, <Panel />);
+  return made;
 }
 
 const header = () => document.querySelector<HTMLElement>(".status-header")!;
@@ -69,7 +66,7 @@ describe("panel", () => {
   });
 
   it("offers Resume when paused, in the hero and the menu, with Restart off", async () => {
-    const core = show(scenarios.paused!);
+    const { core, store } = show(scenarios.paused!);
     expect(screen.getByRole("heading", { name: "Paused" })).toBeTruthy();
     const menu = openMachineMenu();
     const items = within(menu).getAllByRole("menuitem");
@@ -81,18 +78,18 @@ describe("panel", () => {
     fireEvent.keyDown(menu, { key: "Escape" });
     fireEvent.click(screen.getByRole("button", { name: "Resume" }));
     expect(core.callsOf("reconnect")).toHaveLength(1);
-    expect(busy.value).toBe(true);
-    await waitFor(() => expect(busy.value).toBe(false));
+    expect(store.busy.value).toBe(true);
+    await waitFor(() => expect(store.busy.value).toBe(false));
   });
 
   it("disconnects through the confirm sheet, with the panel inert meanwhile", async () => {
-    const core = show(scenarios.ready!);
+    const { core, store } = show(scenarios.ready!);
     core.hold("disconnect");
-    const stop = startPage();
-    pairing.value = { code: null, url: null, paired: false, error: "old trouble" };
+    const stop = store.start();
+    store.showError("old trouble");
     const menu = openMachineMenu();
     fireEvent.click(within(menu).getByRole("menuitem", { name: "Disconnect" }));
-    const sheet = await screen.findByRole("alertdialog", { name: "Disconnect this Mac?" });
+    const sheet = await screen.findByRole("alertdialog", { name: "Disconnect this computer?" });
     expect(document.querySelector(".panel-column")!.hasAttribute("inert")).toBe(true);
     expect(document.activeElement).toBe(
       within(sheet).getByRole("button", { name: "Stay connected" }),
@@ -103,15 +100,15 @@ describe("panel", () => {
       "disabled",
       true,
     );
-    expect(screen.getByRole("status").textContent).toBe("Disconnecting this Mac.");
+    expect(screen.getByRole("status").textContent).toBe("Disconnecting this computer.");
     fireEvent.keyDown(sheet, { key: "Escape" });
     expect(screen.getByRole("alertdialog")).toBeTruthy();
 
     await act(async () => core.release("disconnect"));
     await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
-    expect(pairing.value.error).toBeNull();
+    expect(store.errorLine.value).toBeNull();
     expect(document.querySelector(".panel-column")!.hasAttribute("inert")).toBe(false);
-    expect(status.value?.paired).toBe(false);
+    expect(store.status.value?.paired).toBe(false);
     stop();
   });
 

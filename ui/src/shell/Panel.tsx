@@ -7,12 +7,16 @@ import { Button } from "../controls/Buttons";
 import { ConfirmSheet } from "../controls/ConfirmSheet";
 import { Icon, type IconName } from "../controls/Icon";
 import { SegmentedTabs, TabPanel } from "../controls/SegmentedTabs";
-import { invoke } from "../bridge";
-import { confirmDisconnect } from "../state/actions";
-import { liveStatus } from "../state/liveStatus";
-import { createNavigation, sections, type SectionId } from "../state/navigation";
-import { busy, confirmingDisconnect, pairing, update } from "../state/root";
-import { tabScreen } from "../screens/registry";
+import { useStore } from "../store/root";
+import {
+  createNavigation,
+  routeKey,
+  sections,
+  tabRoutes,
+  type Navigation,
+  type SectionId,
+} from "./navigation";
+import { subPageView, TabScreen } from "./routes";
 import { StatusHeader } from "./StatusHeader";
 
 const sectionIcons: Record<SectionId, IconName> = {
@@ -22,11 +26,12 @@ const sectionIcons: Record<SectionId, IconName> = {
 };
 
 function UpdateCard({ version }: { version: string }): JSX.Element {
+  const { core } = useStore();
   return (
     <div class="update-card">
       <HighlightNote>
         <span>Kelo {version} is ready. Restart to finish updating.</span>
-        <Button kind="inline" onPress={() => void invoke("restart_to_update").catch(() => {})}>
+        <Button kind="inline" onPress={() => void core.invoke("restart_to_update").catch(() => {})}>
           Restart
         </Button>
       </HighlightNote>
@@ -35,11 +40,12 @@ function UpdateCard({ version }: { version: string }): JSX.Element {
 }
 
 function DisconnectSheet(): JSX.Element | null {
-  const asked = confirmingDisconnect.value;
+  const { settings, busy } = useStore();
+  const asked = settings.confirmingDisconnect.value;
   if (!asked) return null;
   return (
     <ConfirmSheet
-      title="Disconnect this Mac?"
+      title="Disconnect this computer?"
       detail="Every app paired here stops being served, and each would have to pair again from its own site. Your record of what was asked is kept."
       keep="Stay connected"
       verb="Disconnect"
@@ -47,45 +53,62 @@ function DisconnectSheet(): JSX.Element | null {
       opener={asked.opener}
       busy={busy.value}
       onKeep={() => {
-        confirmingDisconnect.value = null;
+        settings.confirmingDisconnect.value = null;
       }}
-      onConfirm={() => void confirmDisconnect()}
+      onConfirm={() => void settings.confirmDisconnect()}
     />
   );
 }
 
-export function Panel({ startOnApps = false }: { startOnApps?: boolean }): JSX.Element {
-  const nav = useMemo(
-    () =>
-      createNavigation({
-        startOnApps,
-        onLeaveSubPages: () => {
-          confirmingDisconnect.value = null;
-        },
-      }),
-    [],
-  );
+export function Panel(props: { startOnApps?: boolean; navigation?: Navigation }): JSX.Element {
+  const store = useStore();
+  const { settings } = store;
+  const nav = useMemo(() => {
+    // The panel opens on Apps once, right after a pairing.
+    const startOnApps = props.startOnApps ?? false;
+    store.pairing.openOnApps.value = false;
+    if (props.navigation) return props.navigation;
+    return createNavigation({
+      startOnApps,
+      onLeaveSubPages: () => {
+        settings.confirmingDisconnect.value = null;
+      },
+    });
+  }, []);
   const sectionId = nav.section.value;
   const section = sections.find((s) => s.id === sectionId)!;
   const stack = nav.stack.value;
   const top = nav.top.value;
-  const sheetOpen = confirmingDisconnect.value !== null;
+  const current = nav.currentTab.value;
+  const views = stack.map((page) => subPageView(page, store, nav));
+  const topView = views[views.length - 1];
+  const sheetOpen = settings.confirmingDisconnect.value !== null;
 
   return (
     <main class="panel">
       <div class="panel-column" inert={sheetOpen}>
-        {top ? (
+        {topView ? (
           <header class="subpage-header">
             <button type="button" class="back-button" data-back-button onClick={nav.back}>
               <Icon name="chevronLeft" />
-              {top.back}
+              {topView.back}
             </button>
           </header>
         ) : (
-          <StatusHeader onHome={sectionId === "status"} />
+          <StatusHeader onHome={sectionId === "status"} nav={nav} />
         )}
-        {update.value !== null && <UpdateCard version={update.value} />}
-        {top?.tabs && <div class="tab-row">{top.tabs()}</div>}
+        {store.update.value !== null && <UpdateCard version={store.update.value} />}
+        {topView?.tabs && (
+          <div class="tab-row">
+            <SegmentedTabs
+              id={topView.tabs.id}
+              label={topView.tabs.label}
+              tabs={topView.tabs.tabs}
+              selected={topView.tabs.selected}
+              onSelect={(tab) => nav.update(topView.tabs!.select(tab))}
+            />
+          </div>
+        )}
         {!top && (
           <div class="tab-row">
             <SegmentedTabs
@@ -93,31 +116,29 @@ export function Panel({ startOnApps = false }: { startOnApps?: boolean }): JSX.E
               label={section.tabRowLabel}
               tabs={section.tabs}
               selected={nav.tabs.value[section.id]}
-              onSelect={(tab) => nav.chooseTab(section.id, tab)}
+              onSelect={(tab) => nav.chooseTab(section.id, tab as never)}
             />
           </div>
         )}
         <div class="panel-body" data-scroll-body>
           <div class="screens">
-            {sections.map((s) =>
-              s.tabs.map((tab) => (
-                <TabPanel
-                  key={`${s.id}/${tab.id}`}
-                  rowId={s.id}
-                  tabId={tab.id}
-                  selected={!top && s.id === sectionId && nav.tabs.value[s.id] === tab.id}
-                >
-                  {tabScreen(s.id, tab.id, nav)}
-                </TabPanel>
-              )),
-            )}
-            {stack.map((page) => (
-              <div class="screen" key={`${page.kind}/${page.key}`} hidden={page !== top}>
-                {page.render()}
+            {tabRoutes.map((route) => (
+              <TabPanel
+                key={routeKey(route)}
+                rowId={route.section}
+                tabId={route.tab}
+                selected={!top && routeKey(route) === routeKey(current)}
+              >
+                <TabScreen route={route} nav={nav} />
+              </TabPanel>
+            ))}
+            {stack.map((page, index) => (
+              <div class="screen" key={routeKey(page)} hidden={page !== top}>
+                {views[index]!.body}
               </div>
             ))}
           </div>
-          <ErrorLine message={pairing.value.error} />
+          <ErrorLine message={store.errorLine.value} />
         </div>
         {!top && (
           <nav class="bottom-nav" aria-label="Sections" data-bottom-nav>
@@ -136,7 +157,7 @@ export function Panel({ startOnApps = false }: { startOnApps?: boolean }): JSX.E
           </nav>
         )}
         <p class="visually-hidden" role="status" aria-live="polite">
-          {liveStatus.value}
+          {store.liveStatus.value}
         </p>
       </div>
       <DisconnectSheet />

@@ -1,7 +1,7 @@
 // The dark splash that greets the person while the first status and activity come in.
 import type { JSX } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { activityLoaded, activityTotal, splashShown, status, statusLoaded } from "../state/root";
+import { useStore } from "../store/root";
 import { prefersReducedMotion, splashOpens, splashTimes } from "./splashTiming";
 
 const crescent = "M407.1 308.9 A158 158 0 1 0 407.1 491.1 A116 116 0 0 1 407.1 308.9 Z";
@@ -25,6 +25,7 @@ function SplashMark(): JSX.Element {
 }
 
 export function Splash(): JSX.Element {
+  const { activity, splashShown, status, statusLoaded } = useStore();
   const [waited, setWaited] = useState(false);
   const [gaveUp, setGaveUp] = useState(false);
   const [leaving, setLeaving] = useState(false);
@@ -44,14 +45,14 @@ export function Splash(): JSX.Element {
 
   const open = splashOpens({
     statusLoaded: statusLoaded.value,
-    activityLoaded: activityLoaded.value,
+    activityLoaded: activity.loaded.value,
     waited,
     gaveUp,
   });
   const known =
     status.value?.paired === true ||
     (status.value?.apps ?? []).length > 0 ||
-    activityTotal.value > 0;
+    activity.total.value > 0;
 
   const leave = () => {
     if (!open || left.current) return;

@@ -8,10 +8,10 @@ import type { IconName } from "../controls/Icon";
 import { RowMenu } from "../controls/RowMenu";
 import { Expression } from "../glyph/Expression";
 import { ProductMark } from "../glyph/ProductMark";
-import { openPage, refresh, runMachineCommand, signIn } from "../state/actions";
-import { buildAppList } from "../state/appList";
-import { heroAction, machineMenuItems, stripCells, workerDetail } from "../state/header";
-import { busy, confirmingDisconnect, status, summary } from "../state/root";
+import { buildAppList } from "../screens/apps/appList";
+import { useStore } from "../store/root";
+import { heroAction, machineMenuItems, stripCells, workerDetail } from "./headerRules";
+import type { Navigation } from "./navigation";
 
 const menuIcons: Record<string, IconName> = {
   pause: "pause",
@@ -20,11 +20,13 @@ const menuIcons: Record<string, IconName> = {
   disconnect: "power",
 };
 
-export function StatusHeader({ onHome }: { onHome: boolean }): JSX.Element {
+export function StatusHeader({ onHome }: { onHome: boolean; nav: Navigation }): JSX.Element {
+  const store = useStore();
+  const { openPage, refresh, runMachineCommand, signIn } = store;
   const [menuOpen, setMenuOpen] = useState(false);
-  const record = status.value;
-  const said = summary.value;
-  const isBusy = busy.value;
+  const record = store.status.value;
+  const said = store.summary.value;
+  const isBusy = store.busy.value;
   const apps = useMemo(() => buildAppList(record), [record]);
   const showHero = onHome || said.tone !== "ok";
   const detail = workerDetail(record, said);
@@ -43,7 +45,7 @@ export function StatusHeader({ onHome }: { onHome: boolean }): JSX.Element {
   const chooseMenu = (id: string, button: HTMLElement) => {
     if (id === "pause") void runMachineCommand("pause");
     else if (id === "resume" || id === "restart") void runMachineCommand("reconnect");
-    else if (id === "disconnect") confirmingDisconnect.value = { opener: button };
+    else if (id === "disconnect") store.settings.confirmingDisconnect.value = { opener: button };
   };
 
   return (

@@ -1,44 +1,32 @@
-import { fireEvent, render, screen } from "@testing-library/preact";
+import { act, fireEvent, screen } from "@testing-library/preact";
 import { expect, it } from "vitest";
-import { ScriptedCore } from "../../dev/scriptedCore";
 import { scenarios } from "../../dev/scenarios";
-import { registerTabScreen } from "../screens/registry";
-import { status } from "../state/root";
+import { renderIn, storeWithStatus } from "../testing/store";
+import { createNavigation } from "./navigation";
 import { Panel } from "./Panel";
 
-registerTabScreen("status", "ai", (nav) => (
-  <div>
-    <input aria-label="Find an AI" />
-    <button
-      type="button"
-      onClick={() =>
-        nav.open({ kind: "ai-page", key: "claude", back: "Home", render: () => <p>Claude page</p> })
-      }
-    >
-      Open Claude
-    </button>
-  </div>
-));
+it("opens sub-pages over the section, keeps the ones beneath mounted, and comes back", () => {
+  const { store } = storeWithStatus(scenarios.ready!);
+  const nav = createNavigation();
+  renderIn(store, <Panel navigation={nav} />);
+  fireEvent.click(screen.getByRole("tab", { name: "Apps" }));
+  const appsPanel = document.getElementById("status-apps-panel")!;
 
-it("opens a sub-page over the section and comes back to the screen as it was left", () => {
-  window.__KELO__ = new ScriptedCore();
-  status.value = scenarios.ready!;
-  render(<Panel />);
-  const field = screen.getByRole("textbox", { name: "Find an AI" }) as HTMLInputElement;
-  fireEvent.input(field, { target: { value: "claude" } });
-  fireEvent.click(screen.getByRole("button", { name: "Open Claude" }));
-
-  expect(screen.getByText("Claude page")).toBeTruthy();
+  act(() => nav.open({ kind: "ai-subscriptions", tab: "available" }));
+  act(() => nav.open({ kind: "ai-page", runtime: "claude-code", from: "subscriptions" }));
+  expect(screen.getByRole("button", { name: "AI subscriptions" })).toBeTruthy();
   expect(screen.queryByRole("navigation", { name: "Sections" })).toBeNull();
   expect(screen.queryByRole("tablist")).toBeNull();
   expect(document.querySelector(".status-header")).toBeNull();
-  // The section's screen stays mounted, hidden.
-  expect(document.getElementById("status-ai-panel")!.hidden).toBe(true);
+  // Everything beneath stays mounted, hidden.
+  expect(appsPanel.hidden).toBe(true);
+  const beneath = screen.getByLabelText("AI subscriptions", { selector: "section" });
+  expect(beneath.closest(".screen")!.hasAttribute("hidden")).toBe(true);
 
+  fireEvent.click(screen.getByRole("button", { name: "AI subscriptions" }));
+  expect(screen.getByLabelText("AI subscriptions", { selector: "section" })).toBe(beneath);
   fireEvent.click(screen.getByRole("button", { name: "Home" }));
-  expect(screen.queryByText("Claude page")).toBeNull();
   expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
-  expect((screen.getByRole("textbox", { name: "Find an AI" }) as HTMLInputElement).value).toBe(
-    "claude",
-  );
+  expect(document.getElementById("status-apps-panel")).toBe(appsPanel);
+  expect(appsPanel.hidden).toBe(false);
 });

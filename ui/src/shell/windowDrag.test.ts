@@ -12,7 +12,7 @@ describe("window drag", () => {
   const setUp = (html: string) => {
     document.body.innerHTML = html;
     const start = vi.fn();
-    stop = installWindowDrag(document, start);
+    stop = installWindowDrag(start, document);
     return start;
   };
 

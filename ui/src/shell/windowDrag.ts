@@ -1,16 +1,11 @@
 // The panel window has no title bar: a primary-button press on anything that is not a control,
 // followed by a move of 4 px or more, asks the window shell to move the window. Inside a drag
 // region (the splash) the press alone starts it.
-import { startWindowDrag } from "../bridge";
-
 const controls = "button, a, input, textarea, select, label, [role='button']";
 const editable = "[contenteditable]:not([contenteditable='false'])";
 const threshold = 4;
 
-export function installWindowDrag(
-  doc: Document = document,
-  start: () => void = startWindowDrag,
-): () => void {
+export function installWindowDrag(start: () => void, doc: Document = document): () => void {
   let origin: { x: number; y: number } | null = null;
 
   const onDown = (event: MouseEvent) => {

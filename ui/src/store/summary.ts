@@ -1,6 +1,6 @@
 // What the status record means for the person: the headline, its reason, the tone and the
 // expression of the status header; and the state word of one agent.
-import type { Runtime, Status } from "../types";
+import type { Runtime, Status } from "../contract";
 
 export type Tone = "ok" | "warn" | "off";
 

@@ -1,8 +1,8 @@
 // The status header's rules: the worker detail line, the hero's one action, the machine menu
 // and the strip.
-import type { Status } from "../types";
-import type { AppListItem } from "./appList";
-import { isShownAi, type StatusSummary } from "./summary";
+import type { Status } from "../contract";
+import type { AppListItem } from "../screens/apps/appList";
+import { isShownAi, type StatusSummary } from "../store/summary";
 
 // The last worker line worth showing when something is wrong, or nothing.
 export function workerDetail(status: Status | null, summary: StatusSummary): string | null {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { copy, scenarios } from "../../dev/scenarios";
-import type { Status } from "../types";
+import type { Status } from "../contract";
 import { agentStateWord, statusSummary } from "./summary";
 
 const ready = scenarios.ready!;
@@ -65,8 +65,8 @@ describe("status summary", () => {
     const summary = statusSummary(
       make({
         runtimes: [
-          { id: "shell", displayName: "Shell", authenticated: true },
-          { id: "ollama", displayName: "Ollama", authenticated: null },
+          { id: "shell", displayName: "Shell", costClass: "free", authenticated: true },
+          { id: "ollama", displayName: "Ollama", costClass: "local", authenticated: null },
         ],
         unusable: [
           { id: "codex", displayName: "Codex" },

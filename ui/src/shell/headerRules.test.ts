@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { copy, scenarios } from "../../dev/scenarios";
-import type { Status } from "../types";
-import { buildAppList } from "./appList";
-import { heroAction, machineMenuItems, stripCells, workerDetail } from "./header";
-import { statusSummary } from "./summary";
+import type { Status } from "../contract";
+import { buildAppList } from "../screens/apps/appList";
+import { heroAction, machineMenuItems, stripCells, workerDetail } from "./headerRules";
+import { statusSummary } from "../store/summary";
 
 const make = (change: Partial<Status>): Status => ({ ...copy(scenarios.ready!), ...change });
 
@@ -106,7 +106,7 @@ describe("strip", () => {
 
   it("counts signed-out agents beside the usable ones, never the shell", () => {
     const status = make({
-      runtimes: [{ id: "shell", displayName: "Shell", authenticated: true }],
+      runtimes: [{ id: "shell", displayName: "Shell", costClass: "free", authenticated: true }],
       unusable: [
         { id: "codex", displayName: "Codex" },
         { id: "claude", displayName: "Claude Code" },

@@ -1,12 +1,15 @@
 import { describe, expect, it } from "vitest";
-import { createNavigation, tabDomId, type SubPage, type SubPageKind } from "./navigation";
+import { createNavigation, tabDomId, type SubPageRoute } from "./navigation";
 
-const page = (kind: SubPageKind, key = kind): SubPage => ({
-  kind,
-  key,
-  back: "Home",
-  render: () => null,
-});
+const pages: Record<SubPageRoute["kind"], SubPageRoute> = {
+  "activity-item": { kind: "activity-item", entry: 0 },
+  "app-page": { kind: "app-page", appId: "app-notes", tab: "overview" },
+  "ai-subscriptions": { kind: "ai-subscriptions", tab: "available" },
+  "ai-page": { kind: "ai-page", runtime: "claude-code", from: "home" },
+  "model-search": { kind: "model-search", runtime: "ollama" },
+  "model-detail": { kind: "model-detail", runtime: "ollama", model: "llama3.1:8b", tab: "get" },
+};
+const page = (kind: SubPageRoute["kind"]) => pages[kind];
 const kinds = (nav: ReturnType<typeof createNavigation>) => nav.stack.value.map((p) => p.kind);
 
 describe("navigation", () => {
@@ -23,6 +26,8 @@ describe("navigation", () => {
     nav.open(page("model-search"));
     nav.open(page("model-detail"));
     expect(kinds(nav)).toEqual(["ai-subscriptions", "ai-page", "model-search", "model-detail"]);
+    nav.update({ ...pages["model-detail"], tab: "about" } as SubPageRoute);
+    expect(nav.top.value).toMatchObject({ kind: "model-detail", tab: "about" });
     nav.back();
     expect(nav.top.value?.kind).toBe("model-search");
   });
