@@ -55,7 +55,7 @@ describe("permission rows", () => {
 
   it("puts a failed change on the error line and keeps showing the record's rule", async () => {
     const { store } = show(
-      { denyTools: ["Bash"] },
+      { askTools: [], denyTools: ["Bash"] },
       { failure: "Couldn't save the rules: disk full" },
     );
     fireEvent.click(picker("Run commands"));
