@@ -1,4 +1,5 @@
-// The release-description reader on any JSON, and the version and date readers on any text.
+// The release-description reader on any JSON, and the version, date and package-release
+// readers on any text.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "support/json.hpp"
+#include "update/bundle_install.hpp"
 #include "update/release_description.hpp"
 #include "update/rfc3339.hpp"
 #include "update/semantic_version.hpp"
@@ -20,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   (void)check_rfc3339_date_time(text);
+  // What a package says of itself: its version reads back as a version.
+  if (const auto stated = read_package_release(text)) {
+    if (!SemanticVersion::parse(stated->version.text())) __builtin_trap();
+  }
   const auto description = kelo::Json::parse(text, nullptr, false);
   if (description.is_discarded()) return 0;
   static const std::vector<std::string> keys{"linux-x86_64-tarball", "linux-x86_64"};

@@ -1,7 +1,9 @@
 #include "app/links.hpp"
 
 #include "support/form_urlencoded.hpp"
+#include "support/text.hpp"
 #include "support/url.hpp"
+#include "support/utf8.hpp"
 
 namespace kelo {
 
@@ -21,7 +23,21 @@ bool is_want(std::string_view text) {
   return text == "local" || text == "chatgpt" || text == "claude";
 }
 
+// Text that can be handed on as it is: well-formed, without control characters (C0, DEL, C1)
+// and without white space around it.
+bool is_plain_text(std::string_view text) {
+  if (!utf8::is_valid(text) || text::trim(text).size() != text.size()) return false;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = utf8::next_scalar(text, pos);
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
+  }
+  return true;
+}
+
 bool is_broker_address(const std::string& text) {
+  // The decoded text itself is what the worker and the page are given, so it must be as clean
+  // as the address read from it.
+  if (!is_plain_text(text)) return false;
   const auto broker = url::parse(text);
   return broker && broker->scheme == "https" && broker->username.empty() &&
          broker->password.empty();

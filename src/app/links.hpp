@@ -23,8 +23,9 @@ struct ConnectLink {
 using KeloLink = std::variant<ShowLink, ConnectLink>;
 
 // Reads `text` as a `kelo:` link. For each query parameter only its first occurrence counts; a
-// connect link needs a `url` that is an https address without a user name or password, while a
-// bad `nonce` or `want` only leaves that member out.
+// connect link needs a `url` that is an https address without a user name or password, and
+// whose decoded text holds no control characters (a CR or LF among them) and no white space
+// at either end, while a bad `nonce` or `want` only leaves that member out.
 std::optional<KeloLink> recognise_link(std::string_view text);
 
 }  // namespace kelo

@@ -1,6 +1,30 @@
 #include "app/links_handler.hpp"
 
+#include "support/log.hpp"
+
 namespace kelo {
+
+namespace {
+
+// Holds one of the describe places until the describe has ended, however it ends.
+class DescribePlace {
+ public:
+  explicit DescribePlace(std::shared_ptr<std::atomic<unsigned>> count) : count_(std::move(count)) {}
+  ~DescribePlace() { --*count_; }
+  DescribePlace(const DescribePlace&) = delete;
+  DescribePlace& operator=(const DescribePlace&) = delete;
+
+ private:
+  std::shared_ptr<std::atomic<unsigned>> count_;
+};
+
+asio::awaitable<void> describe_in_place(worker::WorkerControl& worker, ConnectLink link,
+                                        std::shared_ptr<std::atomic<unsigned>> count) {
+  DescribePlace place(std::move(count));
+  co_await worker.describe(std::move(link.url), std::move(link.nonce), std::move(link.want));
+}
+
+}  // namespace
 
 void LinkHandler::handle(const std::vector<std::string>& texts, LinkArrival arrival) {
   for (const auto& text : texts) {
@@ -20,7 +44,15 @@ void LinkHandler::handle_link(const KeloLink& link) {
   }
   if (!memory_.admit(RecentLinkMemory::key(connect->url, connect->nonce))) return;
   shell_.show_panel();
-  runtime_.spawn(worker_.describe(connect->url, connect->nonce, connect->want));
+  for (auto running = describing_->load();;) {
+    if (running >= most_describes) {
+      log::kelo("a connect link was left undescribed: " + std::to_string(running) +
+                " are being described already");
+      return;
+    }
+    if (describing_->compare_exchange_weak(running, running + 1)) break;
+  }
+  runtime_.spawn(describe_in_place(worker_, *connect, describing_));
 }
 
 }  // namespace kelo

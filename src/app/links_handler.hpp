@@ -3,6 +3,8 @@
 // the link (which tells the page with `kelo-link`).
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,10 @@ enum class LinkArrival {
 
 class LinkHandler {
  public:
+  // How many describes may run at once; a connect link that comes while they all run only
+  // brings the panel forward.
+  static constexpr unsigned most_describes = 4;
+
   LinkHandler(
       Shell& shell, worker::WorkerControl& worker, Runtime& runtime,
       RecentLinkMemory::Clock clock = [] { return std::chrono::steady_clock::now(); })
@@ -43,6 +49,8 @@ class LinkHandler {
   worker::WorkerControl& worker_;
   Runtime& runtime_;
   RecentLinkMemory memory_;
+  // Shared with the describes still running, which may outlive the handler.
+  std::shared_ptr<std::atomic<unsigned>> describing_ = std::make_shared<std::atomic<unsigned>>(0);
 };
 
 }  // namespace kelo

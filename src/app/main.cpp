@@ -14,6 +14,7 @@
 #include "audit/activity_command.hpp"
 #include "kelo/settings.hpp"
 #include "models/model_commands.hpp"
+#include "platform/posix/local_socket.hpp"
 #include "platform/posix/paths.hpp"
 #include "policy/policy_commands.hpp"
 #include "policy/policy_editor.hpp"
@@ -55,6 +56,9 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
+
+  // The worker looks for the approval endpoint where this program listens, fallback or not.
+  platform::settle_approver_socket_path();
 
   Runtime runtime;
   CommandTable commands(runtime);

@@ -1,6 +1,5 @@
 #include "approver/approval_request.hpp"
 
-#include "support/json_depth.hpp"
 #include "support/utf8.hpp"
 
 namespace kelo::approver {
@@ -36,7 +35,6 @@ std::string_view kind_name(Kind kind) {
 std::optional<ApprovalRequest> read_request_line(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   if (line.size() > request_line_limit || !utf8::is_valid(line)) return std::nullopt;
-  if (nested_deeper_than(line, deepest_json_nesting)) return std::nullopt;
   auto parsed = parse_whole(line);
   if (!parsed || !parsed->is_object()) return std::nullopt;
 

@@ -32,27 +32,26 @@ std::string literal_path(std::string_view text) {
   return out;
 }
 
-asio::awaitable<std::expected<platform::Captured, std::string>> hub_read(
-    const ModelSources& sources, std::string url, std::string_view timeout) {
-  // Built apart from the co_await: GCC 12 cannot keep a braced list across a suspension.
-  std::vector<std::string> argv;
-  argv.reserve(6);
-  argv.push_back(sources.curl_program);
-  argv.push_back("-sS");
-  argv.push_back("--max-time");
-  argv.push_back(std::string(timeout));
-  argv.push_back("--fail");
-  argv.push_back(std::move(url));
-  co_return co_await platform::run_captured(
-      std::move(argv), platform::SpawnOptions{.input = platform::Input::null, .search_path = true});
+asio::awaitable<std::expected<platform::CurlRun, std::string>> hub_read(const ModelSources& sources,
+                                                                        std::string url,
+                                                                        std::string_view timeout) {
+  platform::CurlRequest request;
+  request.program = sources.curl_program;
+  request.url = std::move(url);
+  request.options = {"--max-time", std::string(timeout), "--fail"};
+  request.max_bytes = largest_hub_answer;
+  auto run = co_await platform::run_curl(std::move(request));
+  if (run && run->too_large) {
+    run->err = "the answer is larger than " + std::to_string(largest_hub_answer) + " bytes";
+  }
+  co_return run;
 }
 
 std::expected<std::shared_ptr<platform::ChildProcess>, std::string> start_streamed_post(
     asio::any_io_executor executor, const ModelSources& sources, const std::string& url,
     const std::string& body) {
-  return platform::ChildProcess::spawn(
-      std::move(executor), {sources.curl_program, "-sSN", "-X", "POST", url, "-d", body},
-      platform::SpawnOptions{.input = platform::Input::null, .search_path = true});
+  return platform::start_curl(std::move(executor), sources.curl_program,
+                              {"-N", "-X", "POST", "-d", body}, url);
 }
 
 }  // namespace kelo::models

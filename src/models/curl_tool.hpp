@@ -1,14 +1,15 @@
-// The curl tool, through which every web request of the models is made: this program makes none
-// of its own. It is run from an argument vector, found on PATH by its name.
+// The curl tool, through which every web request of the models is made, with the safe options
+// every request of this program starts with (platform/posix/curl.hpp).
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/posix/process.hpp"
+#include "platform/posix/curl.hpp"
 
 namespace kelo::models {
 
@@ -22,16 +23,22 @@ struct ModelSources {
   static ModelSources defaults();
 };
 
-// `text` for a URL path, with the characters curl would read as a pattern ("[", "]", "{", "}")
-// percent-encoded, so a name can never turn one read into many.
+// `text` for a URL path, with the characters of curl's address patterns ("[", "]", "{", "}")
+// percent-encoded: curl reads no patterns, but the hub should see the name as one segment too.
 std::string literal_path(std::string_view text);
 
-// A hub read: "-sS", "--max-time", `timeout`, "--fail", `url`. The error is the start failure's
-// description; otherwise the output and the exit status, for the caller to judge.
-asio::awaitable<std::expected<platform::Captured, std::string>> hub_read(
-    const ModelSources& sources, std::string url, std::string_view timeout);
+// The most a hub answer may hold.
+inline constexpr std::uint64_t largest_hub_answer = std::uint64_t{16} << 20;  // 16 MiB
 
-// Starts a streamed POST of `body` to `url` ("-sSN", "-X", "POST", `url`, "-d", `body`). The
+// A hub read: "--max-time", `timeout`, "--fail", `url`, the answer capped at
+// `largest_hub_answer` (a larger one ends the read as a failure whose `err` says so). The error
+// is the start failure's description; otherwise the body and the exit status, for the caller
+// to judge.
+asio::awaitable<std::expected<platform::CurlRun, std::string>> hub_read(const ModelSources& sources,
+                                                                        std::string url,
+                                                                        std::string_view timeout);
+
+// Starts a streamed POST of `body` to `url` ("-N", "-X", "POST", "-d", `body`, then `url`). The
 // error is the start failure's description.
 std::expected<std::shared_ptr<platform::ChildProcess>, std::string> start_streamed_post(
     asio::any_io_executor executor, const ModelSources& sources, const std::string& url,

@@ -1,6 +1,7 @@
 #include "models/hub_answers.hpp"
 
 #include "support/command_args.hpp"
+#include "support/utf8.hpp"
 
 namespace kelo::models {
 
@@ -11,17 +12,9 @@ struct ShapeError {
   std::string description;
 };
 
+// The hub's bytes are read leniently like all outside text: a stray byte becomes U+FFFD.
 std::expected<Json, std::string> parse_body(std::string_view body) {
-  try {
-    return Json::parse(body);
-  } catch (const Json::parse_error& error) {
-    // "[json.exception.parse_error.101] parse error at …": keep what follows the tag.
-    std::string_view what = error.what();
-    if (const auto tag_end = what.find("] "); what.starts_with("[") && tag_end != what.npos) {
-      what.remove_prefix(tag_end + 2);
-    }
-    return std::unexpected(std::string(what));
-  }
+  return read_json(utf8::decode_lenient(body));
 }
 
 const Json* member(const Json& object, const char* key) {
@@ -111,13 +104,23 @@ std::optional<HubFacts> read_hub_facts(std::string_view body) {
   facts.downloads = downloads->value_or(0);
   facts.likes = likes->value_or(0);
   facts.last_modified = std::move(*last_modified);
-  if (const Json* gated = member(*value, "gated")) facts.gated = *gated;
+  // Anything but a plain "no" (an agreement of some kind, or no word at all) counts as gated.
+  if (const Json* gated = member(*value, "gated"); gated && gated->is_boolean()) {
+    facts.gated = gated->get<bool>();
+  }
   if (const Json* card = member(*value, "cardData")) {
     if (!card->is_object()) return std::nullopt;
     auto license = optional_text(*card, "license");
     if (!license) return std::nullopt;
     facts.license = std::move(*license);
-    if (const Json* base = member(*card, "base_model")) facts.base_model = *base;
+    // The model it was made from: a text, or the first of a list when that is a text.
+    if (const Json* base = member(*card, "base_model")) {
+      if (base->is_string()) {
+        facts.base_model = base->get<std::string>();
+      } else if (base->is_array() && !base->empty() && base->front().is_string()) {
+        facts.base_model = base->front().get<std::string>();
+      }
+    }
   }
   if (const Json* gguf = member(*value, "gguf")) {
     if (!gguf->is_object()) return std::nullopt;

@@ -1,6 +1,6 @@
-// The model hub's answers, read into the few members we use. Members we do not use are ignored;
-// a member we use that holds the wrong kind of value makes the whole answer unreadable. A null
-// counts as an absent member.
+// The model hub's answers, decoded leniently and read into the few members we use. Members we do
+// not use are ignored; a member we use that holds the wrong kind of value makes the whole answer
+// unreadable. A null counts as an absent member.
 #pragma once
 
 #include <cstdint>
@@ -32,9 +32,9 @@ struct HubFacts {
   std::uint64_t downloads = 0;
   std::uint64_t likes = 0;
   std::optional<std::string> last_modified;
-  std::optional<Json> gated;
+  bool gated = true;                            // false only when the hub says a plain false
   std::optional<std::string> license;           // of cardData
-  std::optional<Json> base_model;               // of cardData
+  std::optional<std::string> base_model;        // of cardData
   std::optional<std::uint64_t> parameters;      // total of gguf
   std::optional<std::string> architecture;      // of gguf
   std::optional<std::uint64_t> context_length;  // of gguf

@@ -1,6 +1,6 @@
 #include "models/model_card.hpp"
 
-#include <cstdio>
+#include <charconv>
 
 #include "models/card_text.hpp"
 #include "models/model_name.hpp"
@@ -16,24 +16,16 @@ OrderedJson text_or_null(const std::optional<std::string>& value) {
   return value ? OrderedJson(*value) : OrderedJson(nullptr);
 }
 
-// The model it was made from: a text, or the first of a list when that is a text.
-OrderedJson base_model(const std::optional<Json>& value) {
-  if (!value) return nullptr;
-  if (value->is_string()) return value->get<std::string>();
-  if (value->is_array() && !value->empty() && value->front().is_string()) {
-    return value->front().get<std::string>();
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 std::optional<std::string> readable_parameters(std::optional<std::uint64_t> count) {
   if (!count || *count < 1'000'000) return std::nullopt;
   const double billions = static_cast<double>(*count) / 1'000'000'000.0;
+  // Written the same whatever the locale: printf would use the user's decimal separator.
   char text[64];
-  std::snprintf(text, sizeof text, billions < 10 ? "%.1fB" : "%.0fB", billions);
-  return std::string(text);
+  const auto written = std::to_chars(text, text + sizeof text, billions, std::chars_format::fixed,
+                                     billions < 10 ? 1 : 0);
+  return std::string(text, written.ptr) + "B";
 }
 
 OrderedJson card_from_facts(std::string_view hub_base_address, std::string_view repo,
@@ -46,12 +38,11 @@ OrderedJson card_from_facts(std::string_view hub_base_address, std::string_view 
   card["context"] =
       facts.context_length ? OrderedJson(*facts.context_length) : OrderedJson(nullptr);
   card["license"] = text_or_null(facts.license);
-  card["base"] = base_model(facts.base_model);
+  card["base"] = text_or_null(facts.base_model);
   card["downloads"] = facts.downloads;
   card["likes"] = facts.likes;
   card["updated"] = text_or_null(facts.last_modified);
-  // Anything but a plain "no" (an agreement of some kind, or no word at all) counts as gated.
-  card["gated"] = facts.gated && facts.gated->is_boolean() ? facts.gated->get<bool>() : true;
+  card["gated"] = facts.gated;
   card["readme"] = std::move(readme);
   return card;
 }
@@ -74,13 +65,13 @@ asio::awaitable<Reply> model_card(const ModelSources& sources, std::string id) {
   if (!facts_read || !facts_read->status.success()) {
     co_return std::unexpected("Couldn't reach Hugging Face just now.");
   }
-  const auto facts = read_hub_facts(facts_read->out);
+  const auto facts = read_hub_facts(facts_read->body);
   if (!facts) co_return std::unexpected("Hugging Face answered with something unexpected.");
 
   OrderedJson readme = OrderedJson::array();
   auto card_read = co_await hub_read(
       sources, sources.hub_base_address + "/" + literal_path(repo) + "/raw/main/README.md", "20");
-  if (card_read && card_read->status.success()) readme = card_readme(card_read->out);
+  if (card_read && card_read->status.success()) readme = card_readme(card_read->body);
 
   co_return card_from_facts(sources.hub_base_address, repo, *facts, std::move(readme));
 }

@@ -119,7 +119,7 @@ asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id
       "25");
   if (!read) co_return std::unexpected("Couldn't reach Hugging Face: " + read.error());
   if (!read->status.success()) co_return std::unexpected("Couldn't reach Hugging Face just now.");
-  const auto files = read_file_list(read->out);
+  const auto files = read_file_list(read->body);
   if (!files) co_return std::unexpected("Hugging Face answered with something unexpected.");
   co_return options_reply(options_from_files(repository, *files));
 }

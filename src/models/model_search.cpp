@@ -92,7 +92,7 @@ asio::awaitable<Reply> search_models(const ModelSources& sources, std::string qu
     co_return std::unexpected("Couldn't reach Hugging Face just now. " +
                               std::string(text::trim(error)));
   }
-  auto models = read_search_answer(read->out);
+  auto models = read_search_answer(read->body);
   if (!models) {
     co_return std::unexpected("Hugging Face answered with something unexpected: " + models.error());
   }

@@ -1,6 +1,7 @@
 #include "support/command_table.hpp"
 
 #include <asio/co_spawn.hpp>
+#include <asio/strand.hpp>
 #include <exception>
 
 #include "support/log.hpp"
@@ -53,7 +54,8 @@ void CommandTable::call(std::string_view name, Json args, Answer answer) const {
     answer(std::move(reply));
     return;
   }
-  asio::co_spawn(runtime_.executor(), entry->second.background(std::move(args)),
+  // Each on a strand of its own, like every task of the runtime.
+  asio::co_spawn(asio::make_strand(runtime_.executor()), entry->second.background(std::move(args)),
                  [answer = std::move(answer), command = std::string(name)](
                      std::exception_ptr failure, Reply reply) {
                    if (failure) reply = std::unexpected(unexpected_failure(command, failure));

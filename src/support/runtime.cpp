@@ -1,5 +1,7 @@
 #include "support/runtime.hpp"
 
+#include <asio/strand.hpp>
+
 #include "support/log.hpp"
 
 namespace kelo {
@@ -25,7 +27,7 @@ void Runtime::stop() {
 }
 
 void Runtime::spawn(asio::awaitable<void> task) {
-  asio::co_spawn(io_, std::move(task), [](std::exception_ptr failure) {
+  asio::co_spawn(asio::make_strand(io_), std::move(task), [](std::exception_ptr failure) {
     if (failure) log_task_failure(failure);
   });
 }

@@ -25,7 +25,8 @@ class Runtime {
   asio::io_context::executor_type executor() { return io_.get_executor(); }
   asio::io_context& io() { return io_; }
 
-  // Runs `task` in the background; an exception that escapes it is logged, never rethrown.
+  // Runs `task` in the background on a strand of its own (so what it awaits in parallel never
+  // runs on two threads at once); an exception that escapes it is logged, never rethrown.
   void spawn(asio::awaitable<void> task);
 
   // Stops the threads after the work queued so far; called by the destructor too.

@@ -1,5 +1,8 @@
 #include "update/bundle_install.hpp"
 
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "platform/posix/folder_swap.hpp"
 #include "platform/posix/paths.hpp"
 #include "platform/posix/process.hpp"
+#include "support/json.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -43,6 +47,39 @@ void sweep_leftovers(const fs::path& folder, std::string_view prefix) {
   }
 }
 
+constexpr std::uintmax_t largest_release_file = 64 * 1024;
+
+// Why a member name of the package may not be unpacked: absolute, or with a ".." part.
+bool is_unsafe_name(std::string_view name) {
+  if (name.starts_with('/')) return true;
+  for (const auto& part : fs::path(name)) {
+    if (part == "..") return true;
+  }
+  return false;
+}
+
+// The first thing in `tree` that leads outside it or is not a plain file, folder or link: a
+// link whose target is absolute or climbs out, a device, a pipe or a socket.
+std::optional<std::string> first_escape(const fs::path& tree) {
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(tree, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const auto relative = entry->path().lexically_relative(tree);
+    const auto type = entry->symlink_status(error).type();
+    if (type == fs::file_type::symlink) {
+      const auto target = fs::read_symlink(entry->path(), error);
+      const auto landing = (relative.parent_path() / target).lexically_normal();
+      if (error || target.is_absolute() || landing.empty() || *landing.begin() == "..") {
+        return "the link " + relative.string() + " leads outside the package";
+      }
+    } else if (type != fs::file_type::regular && type != fs::file_type::directory) {
+      return relative.string() + " is not a file, a folder or a link";
+    }
+  }
+  if (error) return "could not look through the unpacked update: " + error.message();
+  return std::nullopt;
+}
+
 std::string last_line_of(const std::string& bytes) {
   const auto text = utf8::decode_lenient(bytes);
   std::string last;
@@ -53,6 +90,25 @@ std::string last_line_of(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::expected<PackageRelease, std::string> read_package_release(std::string_view text) {
+  const auto value = parse_whole(text);
+  if (!value || !value->is_object()) return Failure(std::string("it is not a JSON object"));
+  const auto text_of = [&](const char* key) -> std::optional<std::string> {
+    const auto found = value->find(key);
+    if (found == value->end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+  };
+  const auto version = text_of("version");
+  const auto target = text_of("target");
+  const auto arch = text_of("arch");
+  if (!version || !target || !arch) {
+    return Failure(std::string("it does not give `version`, `target` and `arch` as texts"));
+  }
+  auto parsed = SemanticVersion::parse(*version);
+  if (!parsed) return Failure("its version \"" + *version + "\" " + parsed.error());
+  return PackageRelease{std::move(*parsed), *target, *arch};
+}
 
 std::expected<InstallLayout, std::string> InstallLayout::under(const fs::path& prefix) {
   InstallLayout layout{prefix / "bin" / "kelo", prefix / "lib" / "kelo"};
@@ -96,20 +152,40 @@ std::expected<std::unique_ptr<StagedInstall>, std::string> StagedInstall::prepar
   return std::unique_ptr<StagedInstall>(new StagedInstall(std::move(layout), std::move(staging)));
 }
 
-asio::awaitable<std::expected<void, std::string>> StagedInstall::unpack() {
+asio::awaitable<std::expected<PackageRelease, std::string>> StagedInstall::unpack() {
   const auto tree = staging_ / "tree";
   std::error_code error;
   fs::create_directory(tree, error);
   if (error) co_return Failure("could not unpack the update: " + error.message());
-  std::vector<std::string> argv{"tar", "--extract", "--file=" + package().string(),
-                                "--directory=" + tree.string(), "--no-same-owner"};
-  const auto run = co_await platform::run_captured(std::move(argv), {.search_path = true});
-  if (!run) co_return Failure("could not start tar: " + run.error());
-  if (!run->status.success()) {
-    auto why = last_line_of(run->err);
-    if (why.empty()) why = "tar ended with " + run->status.describe();
-    co_return Failure("could not unpack the update: " + why);
+  const auto tar_failure = [](const platform::Captured& run) {
+    auto why = last_line_of(run.err);
+    if (why.empty()) why = "tar ended with " + run.status.describe();
+    return Failure("could not unpack the update: " + why);
+  };
+
+  // The names first: tar would strip a leading "/" and unpack the member inside, where it is no
+  // less a sign of a package made to reach elsewhere.
+  // Built apart from the co_await: GCC 12 cannot keep a braced list across a suspension.
+  std::vector<std::string> list_argv{"tar", "--list", "--file=" + package().string()};
+  const auto listed = co_await platform::run_captured(std::move(list_argv), {.search_path = true});
+  if (!listed) co_return Failure("could not start tar: " + listed.error());
+  if (!listed->status.success()) co_return tar_failure(*listed);
+  for (const auto name : text::lines(listed->out)) {
+    if (is_unsafe_name(name)) {
+      co_return Failure("the update package holds an entry outside its folder: " +
+                        utf8::decode_lenient(name));
+    }
   }
+  std::vector<std::string> extract_argv{"tar", "--extract", "--file=" + package().string(),
+                                        "--directory=" + tree.string(), "--no-same-owner"};
+  const auto unpacked =
+      co_await platform::run_captured(std::move(extract_argv), {.search_path = true});
+  if (!unpacked) co_return Failure("could not start tar: " + unpacked.error());
+  if (!unpacked->status.success()) co_return tar_failure(*unpacked);
+  if (auto escape = first_escape(tree)) {
+    co_return Failure("the update package is refused: " + utf8::decode_lenient(*escape));
+  }
+
   const auto program = tree / "bin" / "kelo";
   const auto status = fs::symlink_status(program, error);
   if (status.type() != fs::file_type::regular ||
@@ -119,7 +195,22 @@ asio::awaitable<std::expected<void, std::string>> StagedInstall::unpack() {
   if (!is_real_folder(tree / "lib" / "kelo")) {
     co_return Failure(std::string("the update package holds no resource folder at lib/kelo"));
   }
-  co_return std::expected<void, std::string>{};
+  const auto stated = tree / "lib" / "kelo" / "release.json";
+  const auto stated_status = fs::symlink_status(stated, error);
+  if (stated_status.type() != fs::file_type::regular) {
+    co_return Failure(std::string("the update package does not say which release it is"));
+  }
+  if (fs::file_size(stated, error) > largest_release_file || error) {
+    co_return Failure(std::string("the update package's lib/kelo/release.json is too large"));
+  }
+  std::ifstream file(stated, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto release = read_package_release(text);
+  if (!release) {
+    co_return Failure("the update package's lib/kelo/release.json cannot be read: " +
+                      release.error());
+  }
+  co_return std::move(*release);
 }
 
 std::expected<void, std::string> StagedInstall::swap_in() {

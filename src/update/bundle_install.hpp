@@ -1,6 +1,13 @@
 // Installing a release on Linux. The installed bundle is the program <prefix>/bin/kelo and its
 // resource folder <prefix>/lib/kelo; a release package is a compressed tarball of such a tree
-// (bin/kelo and lib/kelo at its top; anything else in it is left alone).
+// (bin/kelo and lib/kelo at its top; anything else in it is left alone). The release tooling
+// writes lib/kelo/release.json into it, which states the release it is (signed with the rest,
+// unlike the server's description):
+//
+//   {"version": "0.2.0", "target": "linux", "arch": "x86_64"}
+//
+// A package whose entries would land outside the staging folder (absolute names, "..", links
+// that lead out, devices) is refused whole.
 //
 // The package is downloaded and unpacked in a staging folder beside the resource folder, so
 // nothing of the install changes until it is whole on disk. Then the two resource folders are
@@ -15,8 +22,21 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "update/semantic_version.hpp"
 
 namespace kelo::update {
+
+// What a package says of itself in lib/kelo/release.json.
+struct PackageRelease {
+  SemanticVersion version;
+  std::string target;
+  std::string arch;
+};
+
+// Reads the text of release.json. The error says what is wrong with it.
+std::expected<PackageRelease, std::string> read_package_release(std::string_view text);
 
 struct InstallLayout {
   std::filesystem::path program;    // <prefix>/bin/kelo
@@ -43,8 +63,9 @@ class StagedInstall {
   // Where the package is to be downloaded.
   std::filesystem::path package() const { return staging_ / "package"; }
 
-  // Unpacks the package with the tar tool found on PATH and checks that it holds a bundle.
-  asio::awaitable<std::expected<void, std::string>> unpack();
+  // Unpacks the package with the tar tool found on PATH, checks that it holds a bundle and
+  // nothing that leads outside it, and answers what it says of itself.
+  asio::awaitable<std::expected<PackageRelease, std::string>> unpack();
 
   // Puts the unpacked bundle in place of the installed one. Blocking file work.
   std::expected<void, std::string> swap_in();

@@ -19,10 +19,32 @@ bool is_success(int status) {
   return status >= 200 && status <= 299;
 }
 
+// Whether the package, by its own signed word, is the release described, for this target and
+// newer than the running version.
+std::expected<void, std::string> check_package_release(const PackageRelease& stated,
+                                                       const Release& described,
+                                                       const UpdateTarget& target) {
+  if (stated.version != described.version) {
+    return Failure("the update package is release " + stated.version.text() + ", not the " +
+                   described.version.text() + " the update server described");
+  }
+  if (stated.target != target.target || stated.arch != target.arch) {
+    return Failure("the update package is for " + stated.target + "-" + stated.arch + ", not for " +
+                   target.target + "-" + target.arch);
+  }
+  const auto current = SemanticVersion::parse(target.current_version);
+  if (!current || stated.version <= *current) {
+    return Failure("the update package's release " + stated.version.text() +
+                   " is not newer than this program's " + target.current_version);
+  }
+  return {};
+}
+
 // The steps between the staging folder and the swap; the caller cleans up after them.
 asio::awaitable<std::expected<void, std::string>> fetch_verify_swap(
-    Runtime& runtime, const std::string& url, StagedInstall& install,
+    Runtime& runtime, const Release& release, const UpdateTarget& target, StagedInstall& install,
     const minisign::Signature& signature, const minisign::PublicKey& key) {
+  const auto& url = release.package.url;
   const auto package = install.package();
   const auto status = co_await download_to_file(url, package, package_limit);
   if (!status) co_return Failure(status.error());
@@ -30,10 +52,21 @@ asio::awaitable<std::expected<void, std::string>> fetch_verify_swap(
     co_return Failure("could not download " + url + ": the server answered with HTTP status " +
                       std::to_string(*status));
   }
+  // The cap is checked again on the file itself before anything reads it.
+  std::error_code unknown;
+  const auto size = std::filesystem::file_size(package, unknown);
+  if (unknown || size > package_limit) {
+    co_return Failure("could not download " + url + ": the package is larger than " +
+                      std::to_string(package_limit) + " bytes");
+  }
   auto verify = [&] { return minisign::verify_file(install.package(), signature, key); };
   const auto verified = co_await runtime.run_blocking(verify);
   if (!verified) co_return Failure(verified.error());
-  if (auto unpacked = co_await install.unpack(); !unpacked) co_return unpacked;
+  const auto unpacked = co_await install.unpack();
+  if (!unpacked) co_return Failure(unpacked.error());
+  if (auto matches = check_package_release(*unpacked, release, target); !matches) {
+    co_return matches;
+  }
   auto swap = [&] { return install.swap_in(); };
   co_return co_await runtime.run_blocking(swap);
 }
@@ -81,6 +114,11 @@ asio::awaitable<std::expected<void, std::string>> Updater::download_and_install(
   if (!key) co_return Failure(key.error());
   const auto signature = minisign::decode_signature(release.package.signature);
   if (!signature) co_return Failure(signature.error());
+  // The legacy form signs the file itself, which would have to be read whole into memory.
+  if (signature->algorithm != minisign::Algorithm::prehashed) {
+    co_return Failure(std::string(
+        "the package's signature is in minisign's legacy form, which updates do not accept"));
+  }
   if (!settings_.install) co_return Failure(settings_.install.error());
 
   auto prepare = [this] { return StagedInstall::prepare(*settings_.install); };
@@ -88,7 +126,7 @@ asio::awaitable<std::expected<void, std::string>> Updater::download_and_install(
   if (!staged) co_return Failure(staged.error());
   std::shared_ptr<StagedInstall> install = std::move(*staged);
   const auto outcome =
-      co_await fetch_verify_swap(runtime_, release.package.url, *install, *signature, *key);
+      co_await fetch_verify_swap(runtime_, release, settings_.target, *install, *signature, *key);
   auto clean_up = [&install] {
     install->clean_up();
     return 0;

@@ -1,50 +1,41 @@
 #include "update/web_fetch.hpp"
 
-#include <charconv>
+#include <chrono>
 #include <vector>
 
 #include "kelo/settings.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/posix/curl.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
 namespace kelo::update {
 
+using namespace std::chrono_literals;
+
 namespace {
 
 using Failure = std::unexpected<std::string>;
 
-// Options common to every request: no configuration file (-q must come first), quiet but for
-// errors, redirects followed within http and https, and time-outs so a stalled server cannot
-// hold the updater for ever.
-std::vector<std::string> curl_command(std::string_view accept, std::uint64_t max_bytes) {
-  return {"curl",
-          "-q",
-          "--silent",
-          "--show-error",
-          "--location",
-          "--max-redirs",
-          "10",
-          "--proto",
-          "=http,https",
-          "--proto-redir",
-          "=http,https",
-          "--connect-timeout",
-          "30",
-          "--speed-limit",
-          "1024",
-          "--speed-time",
-          "60",
-          "--max-filesize",
-          std::to_string(max_bytes),
-          "--user-agent",
-          std::string(settings::product_name) + "/" + std::string(settings::version),
-          "--header",
-          "Accept: " + std::string(accept)};
+// A request of the updater: redirects followed, never from https to plain http, a user agent
+// naming this program, and time-outs so a stalled server cannot hold the updater for ever.
+platform::CurlRequest updater_request(const std::string& url, std::string_view accept,
+                                      std::uint64_t max_bytes, std::chrono::seconds max_time) {
+  platform::CurlRequest request;
+  request.url = url;
+  request.options = {
+      "--speed-limit", "1024",
+      "--speed-time",  "60",
+      "--user-agent",  std::string(settings::product_name) + "/" + std::string(settings::version),
+      "--header",      "Accept: " + std::string(accept)};
+  request.follow_redirects = true;
+  request.redirect_protocols = redirect_protocols(url);
+  request.max_time = max_time;
+  request.max_bytes = max_bytes;
+  return request;
 }
 
 // curl's last line of complaint, or how it ended when it said nothing.
-std::string curl_failure(const platform::Captured& run) {
+std::string curl_failure(const platform::CurlRun& run) {
   const auto text = utf8::decode_lenient(run.err);
   std::string last;
   for (const auto line : text::lines(text)) {
@@ -54,18 +45,18 @@ std::string curl_failure(const platform::Captured& run) {
   return last.empty() ? "curl ended with " + run.status.describe() : last;
 }
 
-std::expected<int, std::string> read_status(std::string_view text) {
-  int status = 0;
-  const auto trimmed = text::trim(text);
-  const auto [end, error] =
-      std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), status);
-  if (error != std::errc() || end != trimmed.data() + trimmed.size() || status == 0) {
-    return Failure(std::string("no HTTP response came back"));
-  }
-  return status;
+std::string larger_than(std::uint64_t max_bytes) {
+  return "the answer is larger than " + std::to_string(max_bytes) + " bytes";
 }
 
 }  // namespace
+
+std::string redirect_protocols(std::string_view url) {
+  const bool https = url.size() >= 8 && (url[0] | 0x20) == 'h' && (url[1] | 0x20) == 't' &&
+                     (url[2] | 0x20) == 't' && (url[3] | 0x20) == 'p' && (url[4] | 0x20) == 's' &&
+                     url.substr(5, 3) == "://";
+  return https ? "=https" : "=http,https";
+}
 
 bool is_web_address(std::string_view url) {
   const auto starts_with_scheme = [&](std::string_view scheme) {
@@ -82,38 +73,36 @@ bool is_web_address(std::string_view url) {
 asio::awaitable<std::expected<WebAnswer, std::string>> fetch_text(const std::string& url,
                                                                   std::uint64_t max_bytes) {
   if (!is_web_address(url)) co_return Failure("not a web address: " + url);
-  auto argv = curl_command("application/json", max_bytes);
-  argv.insert(argv.end(), {"--max-time", "120", "--write-out", "\n%{http_code}", "--url", url});
-  const auto run = co_await platform::run_captured(std::move(argv), {.search_path = true});
+  const auto run =
+      co_await platform::run_curl(updater_request(url, "application/json", max_bytes, 120s));
   if (!run) co_return Failure("could not start curl: " + run.error());
+  if (run->too_large) co_return Failure("could not fetch " + url + ": " + larger_than(max_bytes));
   if (!run->status.success())
     co_return Failure("could not fetch " + url + ": " + curl_failure(*run));
-  const auto last_break = run->out.rfind('\n');
-  if (last_break == std::string::npos)
+  if (run->http_status == 0) {
     co_return Failure("could not fetch " + url + ": no HTTP response came back");
-  auto status = read_status(std::string_view(run->out).substr(last_break + 1));
-  if (!status) co_return Failure("could not fetch " + url + ": " + status.error());
-  if (last_break > max_bytes) {
-    co_return Failure("could not fetch " + url + ": the answer is larger than " +
-                      std::to_string(max_bytes) + " bytes");
   }
-  co_return WebAnswer{*status, run->out.substr(0, last_break)};
+  co_return WebAnswer{run->http_status, std::move(run->body)};
 }
 
 asio::awaitable<std::expected<int, std::string>> download_to_file(
     const std::string& url, const std::filesystem::path& target, std::uint64_t max_bytes) {
   if (!is_web_address(url)) co_return Failure("the package address is not a web address: " + url);
-  auto argv = curl_command("application/octet-stream", max_bytes);
-  argv.insert(argv.end(), {"--max-time", "3600", "--output", target.string(), "--write-out",
-                           "%{http_code}", "--url", url});
-  const auto run = co_await platform::run_captured(std::move(argv), {.search_path = true});
-  if (!run) co_return Failure("could not start curl: " + run.error());
+  auto request = updater_request(url, "application/octet-stream", max_bytes, 3600s);
+  request.into_file = target;
+  const auto run = co_await platform::run_curl(std::move(request));
+  if (!run) co_return Failure("could not download " + url + ": " + run.error());
+  if (run->too_large) {
+    co_return Failure("could not download " + url + ": the package is larger than " +
+                      std::to_string(max_bytes) + " bytes");
+  }
   if (!run->status.success()) {
     co_return Failure("could not download " + url + ": " + curl_failure(*run));
   }
-  auto status = read_status(run->out);
-  if (!status) co_return Failure("could not download " + url + ": " + status.error());
-  co_return *status;
+  if (run->http_status == 0) {
+    co_return Failure("could not download " + url + ": no HTTP response came back");
+  }
+  co_return run->http_status;
 }
 
 }  // namespace kelo::update

@@ -1,5 +1,6 @@
-// Web requests of the updater, made by the curl tool found on PATH: one argument vector each,
-// no shell, the user's curl configuration ignored, only http and https (redirects included).
+// Web requests of the updater, made by the curl tool found on PATH (platform/posix/curl.hpp):
+// only http and https, and a request that starts on https never follows a redirect to http.
+// Bodies are capped as they arrive, announced length or not.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -7,6 +8,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace kelo::update {
 
@@ -23,6 +25,10 @@ asio::awaitable<std::expected<WebAnswer, std::string>> fetch_text(const std::str
 // Fetches `url` into the file `target` (created or replaced) and answers the HTTP status.
 asio::awaitable<std::expected<int, std::string>> download_to_file(
     const std::string& url, const std::filesystem::path& target, std::uint64_t max_bytes);
+
+// The protocols a redirect may lead to from `url`: "=https" from an https address, else
+// "=http,https".
+std::string redirect_protocols(std::string_view url);
 
 // True for an absolute http or https address (the scheme in any case).
 bool is_web_address(std::string_view url);

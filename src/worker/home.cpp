@@ -5,7 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "platform/posix/atomic_file.hpp"
 #include "platform/posix/paths.hpp"
+#include "platform/posix/private_folder.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -25,10 +27,14 @@ fs::path pid_file_path() {
 
 void write_pid_file(std::uint32_t pid) {
   const auto path = pid_file_path();
+  const auto home = path.parent_path();
   std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << pid;
+  if (!fs::exists(home, error)) {
+    // The home holds the worker's credentials: when we make it, it is ours alone.
+    fs::create_directories(home.parent_path(), error);
+    (void)platform::make_private_folder(home);
+  }
+  (void)platform::replace_file(path, std::to_string(pid));
 }
 
 std::optional<std::uint32_t> parse_pid(std::string_view raw) {
@@ -48,7 +54,14 @@ PidFileContent read_pid_file() {
   std::ostringstream content;
   content << file.rdbuf();
   if (file.bad()) return {};
-  return {parse_pid(content.str()), true};
+  PidFileContent read{parse_pid(content.str()), true, std::nullopt};
+  std::error_code error;
+  const auto written = fs::last_write_time(pid_file_path(), error);
+  if (!error) {
+    read.written = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(written));
+  }
+  return read;
 }
 
 void delete_pid_file() {

@@ -2,6 +2,7 @@
 // through which a worker left by an earlier run is found.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -15,15 +16,17 @@ std::filesystem::path kelo_home();
 
 std::filesystem::path pid_file_path();
 
-// Records the id of a freshly started worker, creating the home when needed. Failures are
-// ignored: the file only helps the next run clean up.
+// Records the id of a freshly started worker, creating the home (mode 0700) when needed and
+// replacing the file whole. Failures are ignored: the file only helps the next run clean up.
 void write_pid_file(std::uint32_t pid);
 
 // What the process-id file holds: `readable` is false when it could not be read; `pid` is the
 // trimmed text read as an unsigned 32-bit decimal number, nothing when it is anything else.
+// `written` is when the file was last written, when that can be told.
 struct PidFileContent {
   std::optional<std::uint32_t> pid;
   bool readable = false;
+  std::optional<std::chrono::system_clock::time_point> written;
 };
 PidFileContent read_pid_file();
 

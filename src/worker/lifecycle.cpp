@@ -185,7 +185,8 @@ asio::awaitable<void> Supervision::stop() {
 asio::awaitable<void> Supervision::clean_stale_worker() {
   const auto content = read_pid_file();
   if (!content.readable) co_return;
-  if (!content.pid || !platform::is_worker_process(*content.pid)) {
+  // A worker is recorded right after it starts: a process that began later is not ours.
+  if (!content.pid || !platform::is_worker_process(*content.pid, content.written)) {
     delete_pid_file();
     co_return;
   }

@@ -5,7 +5,6 @@
 #include <asio/use_awaitable.hpp>
 #include <mutex>
 
-#include "platform/posix/process_tree.hpp"
 #include "support/first_of.hpp"
 #include "support/one_shot.hpp"
 #include "support/text.hpp"
@@ -113,7 +112,7 @@ asio::awaitable<Reply> Supervision::sign_in() {
     auto guard = co_await state_->mutex.lock();
     previous = std::exchange(state_->sign_in, std::nullopt);
   }
-  if (previous) platform::end_process_tree(previous->pid);
+  if (previous) previous->child->end_tree();
 
   const auto paths = locate_runtime(resources_);
   if (!paths) co_return std::unexpected(paths.error());
@@ -126,7 +125,7 @@ asio::awaitable<Reply> Supervision::sign_in() {
   const auto serial = ++sign_in_serial_;
   {
     auto guard = co_await state_->mutex.lock();
-    state_->sign_in = SignInProcess{child->id(), serial};
+    state_->sign_in = SignInProcess{child, serial};
   }
   with_shell([this](Shell& shell) { pin_.pin(shell); });
 
@@ -137,7 +136,7 @@ asio::awaitable<Reply> Supervision::sign_in() {
       auto guard = co_await state_->mutex.lock();
       if (state_->sign_in && state_->sign_in->serial == serial) state_->sign_in.reset();
     }
-    platform::end_process_tree(child->id());
+    child->end_tree();
     (void)co_await child->wait();
     with_shell([this](Shell& shell) { pin_.unpin(shell); });
     co_return std::unexpected<std::string>("the sign-in said nothing");
@@ -153,7 +152,7 @@ asio::awaitable<void> Supervision::cancel_sign_in() {
     auto guard = co_await state_->mutex.lock();
     running = std::exchange(state_->sign_in, std::nullopt);
   }
-  if (running) platform::end_process_tree(running->pid);
+  if (running) running->child->end_tree();
 }
 
 }  // namespace kelo::worker

@@ -13,9 +13,10 @@
 
 namespace kelo::worker {
 
-// The running service sign-in, if any: its process id, and a number telling sign-ins apart.
+// The running service sign-in, if any: its process (ended through its process descriptor, never
+// by a number that may have been reused), and a number telling sign-ins apart.
 struct SignInProcess {
-  std::uint32_t pid = 0;
+  std::shared_ptr<platform::ChildProcess> child;
   std::uint64_t serial = 0;
 };
 

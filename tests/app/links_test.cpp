@@ -5,10 +5,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "app/links.hpp"
 #include "app/links_handler.hpp"
 #include "common/recording_shell.hpp"
+#include "support/one_shot.hpp"
 
 namespace kelo {
 namespace {
@@ -48,6 +50,18 @@ TEST(KeloLinks, RecognisesShowAndConnectLinksAndNothingElse) {
       {"kelo://revivev?url=https%3A%2F%2Fme%40broker.example%2F", std::nullopt},
       {"kelo://revivev?url=https%3A%2F%2F%3Apw%40broker.example%2F", std::nullopt},
       {"kelo://revivev?url=not%20a%20link", std::nullopt},
+      // The decoded text is handed on as it is, so it may hold no control characters and no
+      // white space at its ends, even where the address read from it would drop them.
+      {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%0D%0AX-Injected%3A%201", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fb.exa%09mple%2F", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%0A", std::nullopt},
+      {"kelo://revivev?url=%20https%3A%2F%2Fb.example%2F", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fb.example%2F+", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%7F", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%C2%85", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%FF", std::nullopt},
+      {"kelo://revivev?url=https%3A%2F%2Fb.example%2Fcaf%C3%A9+x",
+       ConnectLink{"https://b.example/caf\u00e9 x", {}, {}}},
       {"kelo://revivev?nonce=" + nonce43, std::nullopt},
       {"kelo://revivev", std::nullopt},
       {"kelo://connect?url=" + broker, std::nullopt},
@@ -176,6 +190,85 @@ TEST_F(Handling, SecondLaunchesShowThePanelUnlessALinkSaysOtherwise) {
     h.handle(c.texts, c.arrival);
     EXPECT_EQ(fresh.panel_operations(), c.operations) << ::testing::PrintToString(c.texts);
   }
+}
+
+// Describes that last until the test lets them end.
+class HeldWorker : public worker::WorkerControl {
+ public:
+  asio::awaitable<std::expected<void, std::string>> start(std::optional<std::string>,
+                                                          std::optional<std::string>) override {
+    co_return std::unexpected("not used");
+  }
+  asio::awaitable<void> probe() override { co_return; }
+  asio::awaitable<OrderedJson> status_record() override { co_return OrderedJson::object(); }
+  asio::awaitable<void> describe(std::string url, std::optional<std::string>,
+                                 std::optional<std::string>) override {
+    auto [sender, receiver] = make_one_shot<bool>();
+    {
+      std::lock_guard lock(mutex_);
+      started_.push_back(url);
+      if (open_) {
+        sender.send(true);
+      } else {
+        held_.push_back(std::move(sender));
+      }
+    }
+    changed_.notify_all();
+    co_await receiver.receive();
+    {
+      std::lock_guard lock(mutex_);
+      ++ended_;
+    }
+    changed_.notify_all();
+  }
+  void open_gate() {
+    std::vector<OneShotSender<bool>> held;
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+      held = std::move(held_);
+    }
+    for (auto& sender : held) sender.send(true);
+  }
+  std::vector<std::string> wait_for_started(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(10), [&] { return started_.size() >= count; });
+    return started_;
+  }
+  bool wait_for_ended(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return ended_ >= count; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+  std::vector<OneShotSender<bool>> held_;
+  std::vector<std::string> started_;
+  std::size_t ended_ = 0;
+};
+
+TEST_F(Handling, AtMostFourDescribesRunAtOnce) {
+  HeldWorker held;
+  LinkHandler h(shell, held, runtime);
+  const auto link_to = [](int n) {
+    return "kelo://revivev?url=https%3A%2F%2Fb" + std::to_string(n) + ".example%2F";
+  };
+  for (int n = 1; n <= 6; ++n) h.handle({link_to(n)}, LinkArrival::link_handler);
+  EXPECT_EQ(held.wait_for_started(4).size(), 4u);
+  // Every link still brought the panel forward.
+  EXPECT_EQ(shell.panel_operations().size(), 6u);
+  held.open_gate();
+  ASSERT_TRUE(held.wait_for_ended(4));
+  EXPECT_EQ(held.wait_for_started(4).size(), 4u);
+  // Once they have ended, their places are free again.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  h.handle({link_to(7)}, LinkArrival::link_handler);
+  const auto started = held.wait_for_started(5);
+  ASSERT_EQ(started.size(), 5u);
+  EXPECT_EQ(started.back(), "https://b7.example/");
+  EXPECT_TRUE(held.wait_for_ended(5));
 }
 
 TEST_F(Handling, TheFirstKeloLinkAmongTheArgumentsIsTheOneHandled) {

@@ -104,9 +104,15 @@ TEST(ApprovalSocket, ThePathComesFromTheEnvironment) {
     EXPECT_EQ(platform::approver_socket_path(), "");
   }
   ScopedEnv unnamed("KELO_APPROVER_SOCKET", nullptr);
+  test::TempFolder runtime;
+  ::chmod(runtime.path().c_str(), 0700);
   {
-    ScopedEnv runtime_dir("XDG_RUNTIME_DIR", "/run/user/1000");
-    EXPECT_EQ(platform::approver_socket_path(), "/run/user/1000/kelo-approver");
+    ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path().c_str());
+    EXPECT_EQ(platform::approver_socket_path(), (runtime / "kelo-approver").string());
+    // A runtime folder others may enter is passed over for the private fallback.
+    ::chmod(runtime.path().c_str(), 0711);
+    EXPECT_EQ(platform::approver_socket_path(),
+              "/tmp/kelo-" + std::to_string(::geteuid()) + "/kelo-approver");
   }
   ScopedEnv no_runtime_dir("XDG_RUNTIME_DIR", nullptr);
   const auto folder = "/tmp/kelo-" + std::to_string(::geteuid());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <asio/co_spawn.hpp>
+#include <asio/strand.hpp>
 #include <asio/use_future.hpp>
 #include <chrono>
 #include <future>
@@ -12,10 +13,12 @@
 
 namespace kelo::test {
 
-// Runs `task` on the runtime and waits for its result.
+// Runs `task` on a strand of the runtime, as the runtime runs its own tasks, and waits for its
+// result.
 template <class T>
 T run_sync(Runtime& runtime, asio::awaitable<T> task) {
-  auto future = asio::co_spawn(runtime.executor(), std::move(task), asio::use_future);
+  auto future =
+      asio::co_spawn(asio::make_strand(runtime.executor()), std::move(task), asio::use_future);
   if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
     throw std::runtime_error("the task did not finish within 30 seconds");
   }

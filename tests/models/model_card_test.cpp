@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
+
+#include "common/run_sync.hpp"
+#include "common/scoped_env.hpp"
+#include "common/temp_folder.hpp"
+
 #include "models/loopback_server.hpp"
 #include "models/model_card.hpp"
 #include "models/models_harness.hpp"
@@ -21,6 +27,24 @@ TEST(ModelCard, ParameterCountsReadInBillions) {
       {32'763'876'352, "33B"},      {405'000'000'000, "405B"},
   };
   for (const auto& c : cases) EXPECT_EQ(readable_parameters(c.count), c.text);
+}
+
+TEST(ModelCard, ParameterCountsUseAPointWhateverTheLocale) {
+  // A locale whose decimal separator is a comma, as a German desktop's, built for the test.
+  test::TempFolder folder;
+  test::write_file(folder / "comma",
+                   "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\n"
+                   "END LC_NUMERIC\n");
+  Runtime runtime;
+  (void)test::run_sync(
+      runtime, platform::run_captured({"localedef", "-c", "-i", (folder / "comma").string(), "-f",
+                                       "UTF-8", (folder / "comma.UTF-8").string()},
+                                      {.search_path = true}));
+  test::ScopedEnv locales("LOCPATH", folder.path().c_str());
+  if (std::setlocale(LC_NUMERIC, "comma.UTF-8") == nullptr) GTEST_SKIP() << "no localedef here";
+  const auto text = readable_parameters(7'615'616'512);
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_EQ(text, "7.6B");
 }
 
 TEST(ModelCard, BaseAndGatedFollowTheHubsValues) {
@@ -49,6 +73,30 @@ TEST(ModelCard, BaseAndGatedFollowTheHubsValues) {
         R"({"gguf":{"total":1.5e9}})", R"({"lastModified":3})", "[]", "nope"}) {
     EXPECT_EQ(read_hub_facts(unreadable), std::nullopt) << unreadable;
   }
+}
+
+TEST(ModelCard, HubAnswersNestedTooDeepAreUnreadableNotFatal) {
+  // 60,000 levels in 120 KB: kept as a value, it ends the program when copied or written out.
+  const std::string deep = std::string(60'000, '[') + std::string(60'000, ']');
+  for (const auto& body :
+       {R"({"gated":)" + deep + "}", R"({"cardData":{"base_model":)" + deep + "}}",
+        R"({"siblings":[],"x":)" + deep + "}"}) {
+    EXPECT_EQ(read_hub_facts(body), std::nullopt);
+    EXPECT_EQ(read_file_list(body), std::nullopt);
+  }
+  EXPECT_EQ(read_search_answer("[" + deep + "]").error(),
+            "the text nests more than 128 levels deep");
+}
+
+TEST(ModelCard, HubBytesThatAreNotUtf8ReadAsReplacementCharacters) {
+  const auto models = read_search_answer(
+      "[{\"id\":\"own\xFF"
+      "er/na\xC3me\"}]");
+  ASSERT_TRUE(models) << models.error();
+  EXPECT_EQ(models->at(0).id, "own\uFFFDer/na\uFFFDme");
+  const auto facts = read_hub_facts("{\"cardData\":{\"license\":\"mit\xE2\x82\"}}");
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->license, "mit\uFFFD");
 }
 
 struct CardHub {

@@ -100,6 +100,7 @@ struct PullRunner {
                {Json{{"status", "ok"}}.dump(),
                 {{"base64", "eyJzdGF0dXMiOiLA"}},
                 R"({"status":"never read"})"}}}},
+            {"/p[1-3]{a,b}/api/pull", {{"lines", {R"({"status":"once"})"}}}},
             {"/failing/api/pull",
              {{"status", 404},
               {"lines", {R"({"error":"pull model manifest: file does not exist"})"}}}},
@@ -115,6 +116,7 @@ struct PullRunner {
           {{"id", "odd"}, {"endpoint", base + "/odd/"}},
           {{"id", "bytes"}, {"endpoint", base + "/bad-utf8"}},
           {{"id", "failing"}, {"endpoint", base + "/failing"}},
+          {{"id", "pattern"}, {"endpoint", base + "/p[1-3]{a,b}"}},
           {{"id", "away"}, {"endpoint", "http://127.0.0.1:9"}},
           {{"id", "claude"}, {"displayName", "Claude Code"}},
           {{"id", "nulled"}, {"endpoint", nullptr}},
@@ -175,6 +177,19 @@ TEST(PullModel, AnErrorLineEndsTheReadingAndIsTheOutcome) {
   // A runner that cannot be reached prints nothing: done, without an error.
   EXPECT_EQ(pull_events(models.shell, "away:1b"),
             (std::vector<std::string>{final_record("away:1b")}));
+}
+
+TEST(PullModel, AnEndpointThatLooksLikeAPatternIsOneRequest) {
+  PullRunner fixture;
+  auto& models = fixture.models;
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "pattern"}, {"model", "one:1b"}}), nullptr);
+  EXPECT_EQ(pull_events(models.shell, "one:1b"),
+            (std::vector<std::string>{progress("one:1b", "once"), final_record("one:1b")}));
+  std::vector<Json> posts;
+  for (const auto& record : fixture.runner.log()) {
+    if (record.contains("method")) posts.push_back(record["url"]);
+  }
+  EXPECT_EQ(posts, std::vector<Json>{"/p[1-3]{a,b}/api/pull"});
 }
 
 TEST(PullModel, RefusesWhatItCannotStart) {

@@ -62,6 +62,7 @@ TEST(SearchModels, HubModelsBecomeAtMost24ItemsInTheHubsOrder) {
       {search_path("object"), {{"body", "{}"}}},
       {search_path("no-id"), {{"body", R"([{"id":"a/b"},{"downloads":3}])"}}},
       {search_path("bad-count"), {{"body", R"([{"id":"a/b","likes":-4}])"}}},
+      {search_path("endless"), {{"endless", true}}},
   });
   ModelsHarness models(hub.base());
 
@@ -94,6 +95,8 @@ TEST(SearchModels, HubModelsBecomeAtMost24ItemsInTheHubsOrder) {
       {"bad-count",
        "Hugging Face answered with something unexpected: invalid type: integer `-4`, expected u64 "
        "for `likes`"},
+      // A body without a length is capped as it arrives.
+      {"endless", "Couldn't reach Hugging Face just now. the answer is larger than 16777216 bytes"},
       {"caf\xC3\xA9", "That isn't something to search for."},
       {"a&b", "That isn't something to search for."},
   };

@@ -49,6 +49,18 @@ TEST(ChildProcess, ReadsLinesAcrossReadsDroppingCarriageReturnsBeforeLineFeeds) 
             (std::vector<std::string>{"first half", "second\rstays", "", "last without break"}));
 }
 
+TEST(ChildProcess, ALineLongerThan16MiBIsCutAndReadingGoesOn) {
+  Runtime runtime;
+  const auto lines = test::run_sync(
+      runtime, all_lines({"/bin/sh", "-c",
+                          "head -c 17000000 /dev/zero | tr '\\0' x; echo; echo after; "
+                          "head -c 16777216 /dev/zero | tr '\\0' y; echo"}));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0], std::string(longest_line, 'x'));
+  EXPECT_EQ(lines[1], "after");
+  EXPECT_EQ(lines[2], std::string(longest_line, 'y'));
+}
+
 TEST(ChildProcess, ReadsALineLongerThanTheBufferWhole) {
   Runtime runtime;
   const auto lines = test::run_sync(
@@ -140,6 +152,38 @@ TEST(ProcessTree, RecognisesNodeAndNothingElse) {
   test::run_sync(runtime, (*node)->wait());
   test::run_sync(runtime, (*sleeper)->wait());
   EXPECT_FALSE(is_worker_process((*node)->id()));
+}
+
+TEST(ProcessTree, ANodeThatStartedAfterItsNumberWasRecordedIsNotTheWorker) {
+  Runtime runtime;
+  const auto before = std::chrono::system_clock::now();
+  auto node = ChildProcess::spawn(
+      runtime.executor(), {test::node_executable().string(), "-e", "setTimeout(()=>{},60000)"});
+  ASSERT_TRUE(node);
+  const auto id = (*node)->id();
+  const auto started = process_start_time(id);
+  ASSERT_TRUE(started);
+  EXPECT_LT(std::chrono::abs(*started - before), 3s);
+  EXPECT_TRUE(is_worker_process(id, std::chrono::system_clock::now()));
+  // Recorded an hour ago (before a reboot, say): the number now names another program.
+  EXPECT_FALSE(is_worker_process(id, before - 1h));
+  (*node)->kill();
+  test::run_sync(runtime, (*node)->wait());
+}
+
+TEST(ProcessTree, ThisProcessAndItsAncestorsAreNeverEnded) {
+  EXPECT_TRUE(is_this_process_or_ancestor(static_cast<std::uint32_t>(::getpid())));
+  EXPECT_TRUE(is_this_process_or_ancestor(static_cast<std::uint32_t>(::getppid())));
+  EXPECT_FALSE(is_worker_process(static_cast<std::uint32_t>(::getpid())));
+  Runtime runtime;
+  auto sleeper = ChildProcess::spawn(runtime.executor(), {"/bin/sleep", "60"});
+  ASSERT_TRUE(sleeper);
+  EXPECT_FALSE(is_this_process_or_ancestor((*sleeper)->id()));
+  // Asked to end our own tree, it ends nothing: the child lives on.
+  end_process_tree(static_cast<std::uint32_t>(::getpid()));
+  EXPECT_TRUE(is_alive(static_cast<pid_t>((*sleeper)->id())));
+  (*sleeper)->kill();
+  test::run_sync(runtime, (*sleeper)->wait());
 }
 
 }  // namespace

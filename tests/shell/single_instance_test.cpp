@@ -98,9 +98,15 @@ TEST_F(SingleInstanceTest, UserFolderIsPrivateToThisUser) {
   ASSERT_EQ(::stat(made->c_str(), &facts), 0);
   EXPECT_EQ(facts.st_mode & 0777, 0700u);
 
-  // A folder others may enter is refused rather than trusted.
+  // A folder others may enter is passed over rather than trusted.
   ASSERT_EQ(::chmod(made->c_str(), 0755), 0);
-  auto refused = SingleInstance::user_folder();
+  const platform::RuntimePlaces places{runtime, folder_.path(), std::nullopt};
+  const auto fallback = SingleInstance::user_folder(places);
+  ASSERT_TRUE(fallback.has_value()) << fallback.error();
+  EXPECT_EQ(*fallback, folder_.path() / ("kelo-" + std::to_string(::geteuid())));
+  // With nowhere private left, Kelo says why.
+  ASSERT_EQ(::chmod(fallback->c_str(), 0755), 0);
+  const auto refused = SingleInstance::user_folder(places);
   ASSERT_FALSE(refused.has_value());
   EXPECT_NE(refused.error().find("is not a private folder of this user"), std::string::npos);
   ::unsetenv("XDG_RUNTIME_DIR");

@@ -2,6 +2,7 @@
 
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
+#include <asio/use_future.hpp>
 #include <mutex>
 #include <vector>
 
@@ -85,6 +86,28 @@ TEST(FirstOf, ReturnsTheFirstToFinishAndCancelsTheOther) {
     co_return winner.index() == 0 ? std::get<0>(winner).value_or(-1) : -2;
   }());
   EXPECT_EQ(value, 7);
+}
+
+TEST(FirstOf, RefusesToRunOffAStrandAndTheRuntimesTasksAreOnOne) {
+  Runtime runtime(4);
+  auto race = []() -> asio::awaitable<std::size_t> {
+    auto winner = co_await first_of(sleep_for(1ms), sleep_for(1s));
+    co_return winner.index();
+  };
+  // On the bare context of several threads the two branches could finish on two at once.
+  auto bare = asio::co_spawn(runtime.executor(), race(), asio::use_future);
+  EXPECT_THROW(bare.get(), std::logic_error);
+
+  auto [sender, receiver] = make_one_shot<std::size_t>();
+  runtime.spawn([](decltype(race) run, OneShotSender<std::size_t> done) -> asio::awaitable<void> {
+    done.send(co_await run());
+  }(race, std::move(sender)));
+  EXPECT_EQ(test::run_sync(runtime, receiver.receive()), std::optional<std::size_t>(0));
+
+  CommandTable table(runtime);
+  table.add("race",
+            [race](Json) -> asio::awaitable<Reply> { co_return OrderedJson(co_await race()); });
+  EXPECT_EQ(test::call(table, "race"), Reply(OrderedJson(0)));
 }
 
 TEST(Runtime, BlockingWorkRunsOffTheRuntimeThreadsAndResumesOnThem) {

@@ -40,6 +40,29 @@ TEST(JsonForms, ParseWholeAcceptsSurroundingSpaceOnly) {
   EXPECT_FALSE(parse_whole("{\"a\":"));
 }
 
+TEST(JsonForms, OutsideTextTooDeepOrTooLargeIsRefusedUnread) {
+  const auto nested = [](std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  EXPECT_TRUE(parse_whole(nested(128)));
+  EXPECT_FALSE(parse_whole(nested(129)));
+  // Brackets inside strings are text, not nesting.
+  EXPECT_TRUE(parse_whole("\"" + std::string(1000, '[') + "\""));
+  // Deep enough to exhaust the stack when copied or written, small enough to arrive in one read.
+  const auto deep = R"({"gated":)" + nested(60'000) + "}";
+  EXPECT_FALSE(parse_whole(deep));
+  EXPECT_EQ(read_json(deep).error(), "the text nests more than 128 levels deep");
+  EXPECT_EQ(read_json(nested(3)), Json::parse("[[[]]]"));
+
+  std::string large = "\"" + std::string(largest_json_text, 'a') + "\"";
+  EXPECT_FALSE(parse_whole(large));
+  EXPECT_EQ(read_json(large).error(), "the text is larger than 16777216 bytes");
+  large.resize(largest_json_text - 1);
+  large.back() = '"';
+  EXPECT_TRUE(parse_whole(large));
+  EXPECT_TRUE(read_json("{").error().starts_with("parse error at line 1, column 2"));
+}
+
 TEST(JsonForms, NonAsciiTextIsWrittenAsIs) {
   EXPECT_EQ(compact(Json("Kelo — ok")), "\"Kelo — ok\"");
 }

@@ -99,6 +99,13 @@ void UpdateServer::put(std::string_view path, std::string_view body, int status)
   }
 }
 
+void UpdateServer::put_endless(std::string_view path) const {
+  auto file = folder_ / "root" / std::string(path).substr(1);
+  fs::create_directories(file.parent_path());
+  file += ".endless";
+  write_file(file, "");
+}
+
 std::vector<std::string> UpdateServer::requested_paths() const {
   std::vector<std::string> paths;
   const auto log = read_file(folder_ / "requests.log");
@@ -120,7 +127,8 @@ std::vector<std::string> UpdateServer::accepted_types() const {
 
 namespace {
 
-void write_bundle(const fs::path& prefix, std::string_view version) {
+void write_bundle(const fs::path& prefix, std::string_view version,
+                  std::string_view arch = "x86_64") {
   fs::create_directories(prefix / "bin");
   fs::create_directories(prefix / "lib" / "kelo" / "runtime");
   write_file(prefix / "bin" / "kelo", "#!/bin/sh\necho kelo " + std::string(version) + "\n");
@@ -129,6 +137,8 @@ void write_bundle(const fs::path& prefix, std::string_view version) {
                                                fs::perms::others_exec);
   write_file(prefix / "lib" / "kelo" / "runtime" / "worker.mjs",
              "// worker " + std::string(version) + "\n");
+  write_file(prefix / "lib" / "kelo" / "release.json",
+             compact(Json{{"version", version}, {"target", "linux"}, {"arch", arch}}));
 }
 
 }  // namespace
@@ -161,12 +171,49 @@ std::vector<std::string> FakeInstall::entries() const {
 }
 
 fs::path make_package(Runtime& runtime, const fs::path& folder, std::string_view version,
-                      std::string_view name) {
-  const auto tree = folder / ("tree-" + std::string(version));
-  write_bundle(tree, version);
+                      std::string_view name, std::string_view arch,
+                      const std::function<void(const fs::path& tree)>& adjust) {
+  const auto tree = folder / ("tree-" + std::string(name));
+  write_bundle(tree, version, arch);
+  if (adjust) adjust(tree);
   const auto package = folder / name;
   run_tool(runtime, {"tar", "-czf", package.string(), "-C", tree.string(), "bin", "lib"});
   return package;
+}
+
+}  // namespace kelo::test
+
+namespace kelo::test {
+
+fs::path add_hostile_entry(Runtime& runtime, const fs::path& package, std::string_view kind,
+                           const fs::path& outside) {
+  static constexpr const char* script = R"(
+import io, sys, tarfile
+source, target, kind, outside = sys.argv[1:5]
+def entry(name, data=b"planted"):
+    info = tarfile.TarInfo(name)
+    info.size = len(data)
+    return info, io.BytesIO(data)
+with tarfile.open(source) as old, tarfile.open(target, "w:gz") as new:
+    for member in old.getmembers():
+        new.addfile(member, old.extractfile(member) if member.isfile() else None)
+    if kind == "absolute":
+        new.addfile(*entry(outside))
+    elif kind == "parent":
+        new.addfile(*entry("lib/kelo/../../../../../../../../../.." + outside))
+    else:
+        link = tarfile.TarInfo("lib/kelo/out")
+        link.type = tarfile.SYMTYPE
+        link.linkname = outside
+        new.addfile(link)
+        if kind == "through":
+            new.addfile(*entry("lib/kelo/out/planted"))
+)";
+  auto hostile = package;
+  hostile.replace_filename(std::string(kind) + "-" + package.filename().string());
+  run_tool(runtime, {"python3", "-c", script, package.string(), hostile.string(), std::string(kind),
+                     outside.string()});
+  return hostile;
 }
 
 }  // namespace kelo::test

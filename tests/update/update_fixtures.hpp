@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@ class UpdateServer {
   const std::string& base_url() const { return base_url_; }
   // Serves `body` at `path` with `status`.
   void put(std::string_view path, std::string_view body, int status = 200) const;
+  // Serves a body without a length that never ends at `path`.
+  void put_endless(std::string_view path) const;
   // The paths requested so far, in order.
   std::vector<std::string> requested_paths() const;
   // The Accept header of each request, in order.
@@ -77,9 +80,21 @@ class FakeInstall {
   TempFolder folder_;
 };
 
-// Writes a bundle tree holding `version` under `folder` / "tree" and packs it as
-// `folder` / `name`; returns the package's path.
-std::filesystem::path make_package(Runtime& runtime, const std::filesystem::path& folder,
-                                   std::string_view version, std::string_view name = "kelo.tar.gz");
+// Writes a bundle tree holding `version` under `folder` / "tree-<name>", with the
+// lib/kelo/release.json the release tooling writes (`version`, "linux", `arch`), lets `adjust`
+// change the tree, and packs it as `folder` / `name`; returns the package's path.
+std::filesystem::path make_package(
+    Runtime& runtime, const std::filesystem::path& folder, std::string_view version,
+    std::string_view name = "kelo.tar.gz", std::string_view arch = "x86_64",
+    const std::function<void(const std::filesystem::path& tree)>& adjust = nullptr);
+
+// Packs `package`'s members again with one more entry, written as no tar tool would write it
+// from a tree: `kind` is "absolute" (a file named by an absolute path), "parent" (a name that
+// climbs out with ".."), "link" (a link to an absolute path) or "through" (that link, then a
+// file through it).
+// `outside` is where the entry aims. Returns the new package's path.
+std::filesystem::path add_hostile_entry(Runtime& runtime, const std::filesystem::path& package,
+                                        std::string_view kind,
+                                        const std::filesystem::path& outside);
 
 }  // namespace kelo::test

@@ -178,6 +178,23 @@ TEST_F(UpdateFlow, EachFailedAttemptWritesOneLineInstallsNothingAndRetriesInSixH
     release.merge_patch(changes);
     return compact(release);
   };
+  // Signed packages that are not what the description says they are.
+  const auto older = test::make_package(runtime, work.path(), "0.1.5", "older.tar.gz");
+  const auto other_arch =
+      test::make_package(runtime, work.path(), "0.2.0", "arm.tar.gz", "aarch64");
+  const auto unstated =
+      test::make_package(runtime, work.path(), "0.2.0", "unstated.tar.gz", "x86_64",
+                         [](const std::filesystem::path& tree) {
+                           std::filesystem::remove(tree / "lib" / "kelo" / "release.json");
+                         });
+  // And signed packages with entries aimed outside the staging folder.
+  const auto outside = work / "outside";
+  std::filesystem::create_directories(outside);
+  const auto absolute = test::add_hostile_entry(runtime, package, "absolute", outside / "abs");
+  const auto parent = test::add_hostile_entry(runtime, package, "parent", outside / "up");
+  const auto link = test::add_hostile_entry(runtime, package, "link", outside);
+  const auto through = test::add_hostile_entry(runtime, package, "through", outside);
+
   std::string signature_lines = signature;
   const auto third_line = signature_lines.find("\ntrusted comment: timestamp:1\n");
   signature_lines.replace(third_line, std::string("\ntrusted comment: timestamp:1").size(),
@@ -240,6 +257,26 @@ TEST_F(UpdateFlow, EachFailedAttemptWritesOneLineInstallsNothingAndRetriesInSixH
        "update check failed: could not unpack the update: …"},
       {"no program in the package", [&] { publish("0.2.0", no_program, key.sign(no_program)); },
        "update check failed: the update package holds no program at bin/kelo"},
+      {"legacy signature", [&] { publish("0.2.0", package, key.sign(package, "", true)); },
+       "update check failed: the package's signature is in minisign's legacy form, which "
+       "updates do not accept"},
+      {"older release labelled new", [&] { publish("0.2.0", older, key.sign(older)); },
+       "update check failed: the update package is release 0.1.5, not the 0.2.0 the update "
+       "server described"},
+      {"another architecture", [&] { publish("0.2.0", other_arch, key.sign(other_arch)); },
+       "update check failed: the update package is for linux-aarch64, not for linux-x86_64"},
+      {"no release file", [&] { publish("0.2.0", unstated, key.sign(unstated)); },
+       "update check failed: the update package does not say which release it is"},
+      {"absolute entry", [&] { publish("0.2.0", absolute, key.sign(absolute)); },
+       "update check failed: the update package holds an entry outside its folder: " +
+           (outside / "abs").string()},
+      {"entry climbing out", [&] { publish("0.2.0", parent, key.sign(parent)); },
+       "update check failed: the update package holds an entry outside its folder: …"},
+      {"link leading out", [&] { publish("0.2.0", link, key.sign(link)); },
+       "update check failed: the update package is refused: the link lib/kelo/out leads "
+       "outside the package"},
+      {"file through a link", [&] { publish("0.2.0", through, key.sign(through)); },
+       "update check failed: …"},
   };
   start();
   for (const auto& round : rounds) {
@@ -259,6 +296,8 @@ TEST_F(UpdateFlow, EachFailedAttemptWritesOneLineInstallsNothingAndRetriesInSixH
   }
   EXPECT_TRUE(shell.events().empty());
   EXPECT_EQ(test::call(commands, "update_waiting"), Reply(nullptr));
+  // Nothing of the hostile packages was written where they aimed.
+  EXPECT_TRUE(std::filesystem::is_empty(outside));
 
   // The next good release after all that still installs.
   publish("0.2.0", package, signature);

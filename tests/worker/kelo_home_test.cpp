@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdlib>
 
 #include "common/scoped_env.hpp"
@@ -60,10 +62,30 @@ TEST(PidFile, IsWrittenIntoAHomeItCreatesAndDeletedQuietly) {
   EXPECT_FALSE(read_pid_file().readable);
   write_pid_file(4321);
   EXPECT_EQ(test::read_file(home / "app-worker.pid"), "4321");  // digits only, no line break
+  // The home it makes is private, and so is the file.
+  EXPECT_EQ(fs::status(home).permissions(), fs::perms::owner_all);
+  EXPECT_EQ(fs::status(home / "app-worker.pid").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(read_pid_file().pid, 4321u);
   delete_pid_file();
   EXPECT_FALSE(fs::exists(home / "app-worker.pid"));
   delete_pid_file();  // nothing to delete: still quiet
+}
+
+TEST(PidFile, IsReplacedWholeNeverRewrittenInPlace) {
+  test::TempFolder folder;
+  ScopedEnv kelo("KELO_HOME", folder.path().c_str());
+  write_pid_file(1);
+  // A reader that opened the file before the next write still reads the old file whole.
+  std::ifstream earlier(pid_file_path(), std::ios::binary);
+  write_pid_file(987654);
+  std::string seen;
+  std::getline(earlier, seen);
+  EXPECT_EQ(seen, "1");
+  EXPECT_EQ(read_pid_file().pid, 987654u);
+  const auto written = read_pid_file().written;
+  ASSERT_TRUE(written);
+  EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *written), std::chrono::minutes(1));
 }
 
 TEST(WorkerRuntime, ChecksTheRuntimeBeforeTheScript) {

@@ -183,6 +183,20 @@ TEST_F(SupervisorTest, StaleCleanupLeavesOtherProgramsAloneAndDeletesTheFile) {
   EXPECT_TRUE(fake.calls_of("serve").empty());
 }
 
+TEST_F(SupervisorTest, StaleCleanupLeavesANodeThatStartedAfterTheFileWasWritten) {
+  // The number was recorded long ago; the Node program now holding it started since.
+  auto node = platform::ChildProcess::spawn(
+      runtime.executor(), {test::node_executable().string(), "-e", "setInterval(() => {}, 1e9)"});
+  ASSERT_TRUE(node);
+  write_pid_file((*node)->id());
+  fs::last_write_time(pid_file_path(), fs::file_time_type::clock::now() - std::chrono::hours(2));
+  run(supervisor->launch());
+  EXPECT_FALSE(fs::exists(pid_file_path()));
+  EXPECT_EQ(::kill(static_cast<pid_t>((*node)->id()), 0), 0);  // still alive
+  (*node)->kill();
+  run((*node)->wait());
+}
+
 TEST_F(SupervisorTest, LaunchOnAnUnpairedMachinePublishesAndSaysWhy) {
   testing::internal::CaptureStderr();
   run(supervisor->launch());

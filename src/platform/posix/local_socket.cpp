@@ -14,6 +14,7 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/posix/private_folder.hpp"
 #include "platform/posix/system_error.hpp"
 #include "support/log.hpp"
 
@@ -80,35 +81,18 @@ int bind_replacing_stale(int fd, const std::string& path) {
   return bind_to(fd, address) == 0 ? 0 : errno;
 }
 
-// A folder of this user's alone: created 0700 when missing; an existing one must be a real
-// folder owned by this user, and is made private when it is not.
-std::expected<void, std::string> private_folder(const std::string& folder) {
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected("could not create " + folder + ": " + system_text(errno));
-  }
-  struct stat found {};
-  if (::lstat(folder.c_str(), &found) != 0) {
-    return std::unexpected("could not read " + folder + ": " + system_text(errno));
-  }
-  if (!S_ISDIR(found.st_mode) || found.st_uid != ::geteuid()) {
-    return std::unexpected(folder + " is not a folder of this user's own");
-  }
-  if ((found.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    return std::unexpected("could not make " + folder + " private: " + system_text(errno));
-  }
-  return {};
-}
-
 }  // namespace
 
-std::expected<std::string, std::string> approver_socket_path() {
+std::expected<std::string, std::string> approver_socket_path(const RuntimePlaces& places) {
   if (const char* named = std::getenv("KELO_APPROVER_SOCKET")) return std::string(named);
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != 0) {
-    return std::string(runtime) + "/kelo-approver";
-  }
-  const auto folder = "/tmp/kelo-" + std::to_string(::geteuid());
-  if (auto made = private_folder(folder); !made) return std::unexpected(made.error());
-  return folder + "/kelo-approver";
+  auto folder = private_runtime_folder(places);
+  if (!folder) return std::unexpected(folder.error());
+  return (*folder / "kelo-approver").string();
+}
+
+void settle_approver_socket_path() {
+  if (std::getenv("KELO_APPROVER_SOCKET") != nullptr) return;
+  if (const auto path = approver_socket_path()) ::setenv("KELO_APPROVER_SOCKET", path->c_str(), 1);
 }
 
 std::expected<LocalListener, std::string> LocalListener::open(const asio::any_io_executor& executor,

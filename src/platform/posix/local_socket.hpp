@@ -9,15 +9,24 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/private_folder.hpp"
+
 namespace kelo::platform {
 
 // One accepted connection.
 using LocalStream = asio::local::stream_protocol::socket;
 
 // Where the approval endpoint listens: KELO_APPROVER_SOCKET exactly as set (even empty); else
-// kelo-approver in $XDG_RUNTIME_DIR; else kelo-approver in /tmp/kelo-<uid>/, a folder of this
-// user's alone (made 0700 when missing). The error is a sentence with the system's text.
-std::expected<std::string, std::string> approver_socket_path();
+// kelo-approver in the first private folder of private_runtime_folder(): $XDG_RUNTIME_DIR when
+// it is private, else /tmp/kelo-<uid>/ (made 0700 when missing), else one in the home when that
+// name is taken. The error is a sentence with the system's text.
+std::expected<std::string, std::string> approver_socket_path(
+    const RuntimePlaces& places = RuntimePlaces::from_environment());
+
+// Sets KELO_APPROVER_SOCKET, when it is not set, to the path chosen above, so the worker this
+// program starts connects where the endpoint listens even when a fallback was taken. Call it
+// before any other thread runs.
+void settle_approver_socket_path();
 
 class LocalListener {
  public:

@@ -35,7 +35,8 @@ fs::path resource_folder() {
 }
 
 std::optional<std::string> host_name() {
-  if (auto name = environment_text("COMPUTERNAME")) return name;
+  // Set, it is the answer: text that is not valid UTF-8 gives no name rather than another one.
+  if (std::getenv("COMPUTERNAME") != nullptr) return environment_text("COMPUTERNAME");
   char buffer[HOST_NAME_MAX + 1] = {};
   if (::gethostname(buffer, sizeof buffer - 1) != 0) return std::nullopt;
   std::string name(buffer);

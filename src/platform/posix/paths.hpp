@@ -17,7 +17,8 @@ std::filesystem::path executable_folder();
 // (a program run from its build tree).
 std::filesystem::path resource_folder();
 
-// This machine's name: COMPUTERNAME when set, else the host name; nothing when neither is known.
+// This machine's name: COMPUTERNAME when set (nothing when it is not valid UTF-8), else the host
+// name; nothing when neither is known.
 std::optional<std::string> host_name();
 
 }  // namespace kelo::platform

@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/process_tree.hpp"
 #include "platform/posix/system_error.hpp"
+#include "support/log.hpp"
 
 extern char** environ;
 
@@ -102,16 +104,41 @@ std::string ExitStatus::describe() const {
   return "unknown exit status";
 }
 
-LineReader::LineReader(asio::posix::stream_descriptor pipe) : pipe_(std::move(pipe)) {}
+LineReader::LineReader(asio::posix::stream_descriptor pipe, std::size_t max_line)
+    : pipe_(std::move(pipe)), max_line_(max_line) {}
+
+asio::awaitable<void> LineReader::read_more() {
+  std::array<char, read_chunk> buffer;
+  auto [error, n] = co_await pipe_.async_read_some(
+      asio::buffer(buffer), asio::experimental::as_tuple(asio::use_awaitable));
+  pending_.append(buffer.data(), n);
+  if (error) ended_ = true;
+}
 
 asio::awaitable<std::optional<std::string>> LineReader::next_line() {
   std::size_t scanned = 0;
   for (;;) {
     const auto lf = pending_.find('\n', scanned);
+    if (lf != std::string::npos && dropping_) {
+      pending_.erase(0, lf + 1);
+      dropping_ = false;
+      scanned = 0;
+      continue;
+    }
     if (lf != std::string::npos) {
       std::string line = pending_.substr(0, lf);
       pending_.erase(0, lf + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      co_return line;
+    }
+    if (dropping_) {
+      pending_.clear();
+    } else if (pending_.size() > max_line_) {
+      std::string line = pending_.substr(0, max_line_);
+      pending_.clear();
+      dropping_ = true;
+      log::kelo("a line longer than " + std::to_string(max_line_) +
+                " bytes came from a child process; the rest of it was dropped");
       co_return line;
     }
     scanned = pending_.size();
@@ -119,24 +146,19 @@ asio::awaitable<std::optional<std::string>> LineReader::next_line() {
       if (pending_.empty()) co_return std::nullopt;
       co_return std::exchange(pending_, {});
     }
-    std::array<char, read_chunk> buffer;
-    auto [error, n] = co_await pipe_.async_read_some(
-        asio::buffer(buffer), asio::experimental::as_tuple(asio::use_awaitable));
-    pending_.append(buffer.data(), n);
-    if (error) ended_ = true;
+    co_await read_more();
   }
 }
 
+asio::awaitable<std::optional<std::string>> LineReader::next_bytes() {
+  while (pending_.empty() && !ended_) co_await read_more();
+  if (pending_.empty()) co_return std::nullopt;
+  co_return std::exchange(pending_, {});
+}
+
 asio::awaitable<std::string> LineReader::read_to_end() {
-  std::string all = std::exchange(pending_, {});
-  while (!ended_) {
-    std::array<char, read_chunk> buffer;
-    auto [error, n] = co_await pipe_.async_read_some(
-        asio::buffer(buffer), asio::experimental::as_tuple(asio::use_awaitable));
-    all.append(buffer.data(), n);
-    if (error) ended_ = true;
-  }
-  co_return all;
+  while (!ended_) co_await read_more();
+  co_return std::exchange(pending_, {});
 }
 
 std::expected<std::shared_ptr<ChildProcess>, std::string> ChildProcess::spawn(
@@ -299,6 +321,15 @@ asio::awaitable<ExitStatus> ChildProcess::wait() {
 void ChildProcess::kill() {
   std::lock_guard lock(reap_mutex_);
   if (status_) return;
+  signal_pidfd(pidfd_->native_handle(), SIGKILL);
+}
+
+void ChildProcess::end_tree() {
+  std::lock_guard lock(reap_mutex_);
+  if (status_) return;
+  // Unreaped, the process keeps its number (as a zombie at worst), so the tree is found from it;
+  // the process itself is signalled through its descriptor all the same.
+  end_process_tree(static_cast<std::uint32_t>(pid_));
   signal_pidfd(pidfd_->native_handle(), SIGKILL);
 }
 

@@ -34,22 +34,35 @@ struct SpawnOptions {
   bool search_path = false;
 };
 
+// The longest line a LineReader hands out: 16 MiB.
+inline constexpr std::size_t longest_line = std::size_t{16} << 20;
+
 // Reads a pipe line by line through an 8192-byte buffer. A line ends at LF and a CR right
-// before it is dropped; a last line without LF still counts. Lines may be of any length.
+// before it is dropped; a last line without LF still counts. A line longer than `max_line`
+// bytes is cut to its first `max_line` bytes: the rest, up to its LF, is read and dropped
+// (with one diagnostic line), so a writer that never ends its line cannot fill our memory.
 class LineReader {
  public:
-  explicit LineReader(asio::posix::stream_descriptor pipe);
+  explicit LineReader(asio::posix::stream_descriptor pipe, std::size_t max_line = longest_line);
 
   // The next line as raw bytes, or nothing at the end of the stream or on a read error.
   asio::awaitable<std::optional<std::string>> next_line();
+
+  // The next bytes as they come (what is buffered first), or nothing at the end of the stream
+  // or on a read error.
+  asio::awaitable<std::optional<std::string>> next_bytes();
 
   // Everything left in the stream, up to its end or a read error.
   asio::awaitable<std::string> read_to_end();
 
  private:
+  asio::awaitable<void> read_more();
+
   asio::posix::stream_descriptor pipe_;
+  std::size_t max_line_;
   std::string pending_;
   bool ended_ = false;
+  bool dropping_ = false;  // inside a line already cut: bytes until its LF are dropped
 };
 
 class ChildProcess {
@@ -76,6 +89,10 @@ class ChildProcess {
 
   // Ends this process alone (not its descendants) at once.
   void kill();
+
+  // Ends this process and every process descended from it, forcibly. Done only while the
+  // process is not yet reaped, so its number cannot have passed to another process.
+  void end_tree();
 
  private:
   ChildProcess(asio::any_io_executor executor, int pid, int pidfd);

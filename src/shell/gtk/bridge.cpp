@@ -55,6 +55,15 @@ Bridge::Bridge(const CommandTable& commands, UiThread& ui, std::function<void()>
     : commands_(commands), ui_(ui), start_drag_(std::move(start_drag)) {}
 
 void Bridge::install(WebKitUserContentManager* content) {
+  const std::string world(bridge_world);
+  // The relay first, in the bridge's own world: the handler is registered there alone, so no
+  // script of the page or of a frame inside it can post to it.
+  const std::string relay_source(bridge_relay_script);
+  WebKitUserScript* relay = webkit_user_script_new_for_world(
+      relay_source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, relay);
+  webkit_user_script_unref(relay);
   const std::string source(bridge_script);
   WebKitUserScript* script =
       webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -63,7 +72,7 @@ void Bridge::install(WebKitUserContentManager* content) {
   webkit_user_script_unref(script);
   const std::string name(bridge_handler);
   webkit_user_content_manager_register_script_message_handler_with_reply(content, name.c_str(),
-                                                                         nullptr);
+                                                                         world.c_str());
   const std::string signal = "script-message-with-reply-received::" + name;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), this);
 }

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/posix/paths.hpp"
+#include "platform/posix/private_folder.hpp"
 #include "platform/posix/write_all.hpp"
 #include "support/log.hpp"
 
@@ -67,24 +68,12 @@ SingleInstance::~SingleInstance() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-std::expected<std::filesystem::path, std::string> SingleInstance::user_folder() {
-  std::filesystem::path folder;
-  if (auto runtime = platform::environment_text("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {
-    folder = std::filesystem::path(*runtime) / "kelo";
-  } else {
-    folder = "/tmp/kelo-" + std::to_string(::getuid());
-  }
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected("could not create " + folder.string() + ": " + system_text(errno));
-  }
-  struct stat facts {};
-  if (::lstat(folder.c_str(), &facts) != 0) {
-    return std::unexpected("could not read " + folder.string() + ": " + system_text(errno));
-  }
+std::expected<std::filesystem::path, std::string> SingleInstance::user_folder(
+    const platform::RuntimePlaces& places) {
   // A folder someone else made (or can enter) could hand us a socket of theirs.
-  if (!S_ISDIR(facts.st_mode) || facts.st_uid != ::getuid() || (facts.st_mode & 0077) != 0) {
-    return std::unexpected(folder.string() +
-                           " is not a private folder of this user, so Kelo cannot use it");
+  auto folder = platform::private_runtime_folder(places, "kelo");
+  if (!folder) {
+    return std::unexpected(folder.error() + ", so Kelo has no private folder for its lock");
   }
   return folder;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/private_folder.hpp"
+
 namespace kelo::gtk {
 
 class SingleInstance {
@@ -26,9 +28,11 @@ class SingleInstance {
   static std::expected<std::unique_ptr<SingleInstance>, std::string> claim(
       const std::filesystem::path& folder);
 
-  // The per-user folder, created with mode 0700 when missing and refused when another user
-  // owns it or others may enter it.
-  static std::expected<std::filesystem::path, std::string> user_folder();
+  // The per-user folder: "kelo" in $XDG_RUNTIME_DIR, else /tmp/kelo-<uid>, else one in the
+  // home; each created with mode 0700 when missing and passed over when another user owns it or
+  // others may enter it.
+  static std::expected<std::filesystem::path, std::string> user_folder(
+      const platform::RuntimePlaces& places = platform::RuntimePlaces::from_environment());
 
   // Hands `arguments` to the instance holding the lock in `folder`, trying for `patience` while
   // it is still starting.

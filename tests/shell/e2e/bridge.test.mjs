@@ -98,6 +98,42 @@ describe('the bridge', () => {
     assert.equal(await session.execute('return window.__first.length;'), before[0]);
   });
 
+  test('a frame inside the page cannot post to the bridge', async () => {
+    const outcome = await session.executeAsync(
+      `const done = arguments[0];
+       const frame = document.createElement('iframe');
+       frame.src = 'about:blank';
+       frame.onload = async () => {
+         const inside = frame.contentWindow;
+         const tries = {};
+         const handler = inside.webkit?.messageHandlers?.kelo;
+         try {
+           tries.post = handler
+             ? String(await handler.postMessage(JSON.stringify({ kind: 'invoke', name: 'status', args: {} })))
+             : 'no handler';
+         } catch (failure) {
+           tries.post = 'refused: ' + failure;
+         }
+         // The relay listens on the top document only: a request on the frame's goes nowhere.
+         let replied = false;
+         inside.document.addEventListener('kelo-bridge:reply', () => { replied = true; });
+         inside.document.dispatchEvent(new inside.CustomEvent('kelo-bridge:request', {
+           detail: JSON.stringify({ id: 1, message: JSON.stringify({ kind: 'invoke', name: 'status', args: {} }) }),
+         }));
+         await new Promise((resolve) => setTimeout(resolve, 500));
+         tries.relay = replied;
+         // Nor can the page's own scripts reach the handler directly.
+         tries.page = window.webkit?.messageHandlers?.kelo ? 'reachable' : 'unreachable';
+         frame.remove();
+         done(tries);
+       };
+       document.body.append(frame);`,
+    );
+    assert.deepEqual(outcome, { post: 'no handler', relay: false, page: 'unreachable' });
+    // The page itself still reaches the core through the bridge.
+    assert.equal('ok' in (await session.invoke('update_waiting', {})), true);
+  });
+
   test('events reach the page one by one, in the order the program sent them', async () => {
     await session.execute(
       `window.__lines = [];
