@@ -6,6 +6,7 @@ import { connectCore } from "../bridge";
 import type { Core } from "../contract";
 import { trackFocusMode } from "../controls/focusMode";
 import { createRootStore, StoreContext, type RootStore } from "../store/root";
+import { AllowedScreen, ApprovalDialog } from "../screens/approval/ApprovalDialog";
 import { Panel } from "./Panel";
 import { Placeholder } from "./Placeholder";
 import { Splash } from "./Splash";
@@ -21,9 +22,9 @@ function TopLevel({ screen, store }: { screen: TopLevelScreen; store: RootStore 
     case "link":
       return <Placeholder name="Link approval" />;
     case "allowed":
-      return <Placeholder name="Allowed" />;
+      return <AllowedScreen />;
     case "approval":
-      return <Placeholder name="Approval" />;
+      return <ApprovalDialog />;
     case "paired":
       return <Placeholder name="Paired" />;
     case "connecting":
