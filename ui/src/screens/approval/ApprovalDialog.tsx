@@ -238,7 +238,7 @@ export function AllowedScreen(): JSX.Element | null {
         </div>
         <h1>Allowed</h1>
         <p class="dialog-lede">{app} can carry on. The next call asks again.</p>
-        <div class="dialog-buttons row">
+        <div class="dialog-buttons side">
           <button type="button" class="dlg-btn" onClick={() => approvals.leaveReturn(false)}>
             Stay here
           </button>
