@@ -90,7 +90,7 @@ function What({ store, steps }: StepProps): JSX.Element {
           Get started
         </Button>
         {signedIn ? (
-          <p class="note">Signed in to Kelo</p>
+          <p class="fr-note">Signed in to Kelo</p>
         ) : (
           <Button disabled={store.busy.value} onPress={() => void store.pairing.startSignIn()}>
             I already have an account
@@ -260,7 +260,7 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
           )}
         </ul>
         {list.kind === "none" && (
-          <p class="note fr-note">
+          <p class="fr-note">
             None found yet. Install Claude Code or Codex and sign in, or run Ollama, and this
             machine can start helping.
           </p>
@@ -303,7 +303,7 @@ function Pair({ store }: StepProps): JSX.Element {
           Open Kelo
         </Button>
       </div>
-      <p class="note fr-note">
+      <p class="fr-note">
         This window opens by itself when an app asks. You can close it until then.
       </p>
     </>

@@ -35,7 +35,7 @@ export function AgentLogo({ id, name, size = 28 }: { id: string; name?: string; 
     <span
       class="agent-logo"
       aria-hidden="true"
-      style={{ background: colours[id] ?? "#b4b4bd", width: size, height: size }}
+      style={{ background: colours[id] ?? "#b4b4bd", width: `${size}px`, height: `${size}px` }}
     >
       {letter}
     </span>
