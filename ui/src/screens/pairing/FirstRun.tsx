@@ -5,7 +5,9 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import { Button, GetButton } from "../../controls/Buttons";
 import { ErrorLine } from "../../controls/Blocks";
 import { useFocusOnMount } from "../../controls/focusOnMount";
+import { Icon } from "../../controls/Icon";
 import { Expression } from "../../glyph/Expression";
+import { KindIcon } from "../approval/KindIcon";
 import { prefersReducedMotion } from "../../shell/splashTiming";
 import { useStore, type RootStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
@@ -21,7 +23,11 @@ function Tile(props: { badge?: "globe" | "light" | "scan" }): JSX.Element {
   return (
     <span class={`fr-tile${props.badge === "scan" ? " scanning" : ""}`} aria-hidden="true">
       <Expression kind="ready" size={40} />
-      {props.badge === "globe" && <span class="fr-badge">◍</span>}
+      {props.badge === "globe" && (
+        <span class="fr-badge">
+          <KindIcon kind="web" size={14} />
+        </span>
+      )}
       {props.badge === "light" && <span class="fr-badge fr-light" />}
     </span>
   );
@@ -75,9 +81,21 @@ function What({ store, steps }: StepProps): JSX.Element {
         lede="Let apps you trust run their AI on this computer, with the subscriptions you already pay for."
       />
       <ul class="fr-points">
-        <Point lead="◎" bold="Uses the AI you have" small="Claude Code, Codex, Ollama" />
-        <Point lead="▣" bold="Your rules, on this computer" small="Files, commands, the web" />
-        <Point lead="⏻" bold="Off in one switch" small="From here or the tray" />
+        <Point
+          lead={<KindIcon kind="shell" />}
+          bold="Uses the AI you have"
+          small="Claude Code, Codex, Ollama"
+        />
+        <Point
+          lead={<KindIcon kind="file" />}
+          bold="Your rules, on this computer"
+          small="Files, commands, the web"
+        />
+        <Point
+          lead={<Icon name="power" />}
+          bold="Off in one switch"
+          small="From here or the tray"
+        />
       </ul>
       <div class="fr-buttons">
         <Button
