@@ -17,8 +17,11 @@ export function createApprovalStore(core: Core, shared: Shared, activity: Activi
     shared.splashShown.value = false;
   };
 
+  // A withdrawn request leaves without an answer; the activity shows what became of it.
   const withdraw = (approvalId: unknown) => {
-    if (request.value && request.value.approvalId === approvalId) request.value = null;
+    if (!request.value || request.value.approvalId !== approvalId) return;
+    request.value = null;
+    void activity.load();
   };
 
   // Answers the shown request: it leaves the page at once. `remember` holds only for an allowed
