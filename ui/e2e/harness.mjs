@@ -95,6 +95,8 @@ export async function openPage(browser, server, query = "", options = {}) {
     if (message.type() === "error") problems.push(message.text());
   });
   await page.addInitScript({ path: join(coreDir, "core.js") });
+  // A set-up of the scripted core before the page starts: a function run with `options.arg`.
+  if (options.init) await page.addInitScript(options.init, options.arg);
   const { port } = server.address();
   await page.goto(`http://127.0.0.1:${port}/index.html${query}`);
   return { page, context, problems };

@@ -6,8 +6,16 @@ import { connectCore } from "../bridge";
 import type { Core } from "../contract";
 import { trackFocusMode } from "../controls/focusMode";
 import { createRootStore, StoreContext, type RootStore } from "../store/root";
+import { AllowedScreen, ApprovalDialog } from "../screens/approval/ApprovalDialog";
 import { Panel } from "./Panel";
-import { Placeholder } from "./Placeholder";
+import { FirstRun } from "../screens/pairing/FirstRun";
+import {
+  CodeScreen,
+  ConnectingScreen,
+  LinkScreen,
+  PairedScreen,
+} from "../screens/pairing/LinkScreens";
+import { SignInScreen } from "../screens/pairing/SignIn";
 import { Splash } from "./Splash";
 import { topLevelInput, topLevelScreen, type TopLevelScreen } from "./topLevel";
 import { installWindowDrag } from "./windowDrag";
@@ -19,22 +27,23 @@ function TopLevel({ screen, store }: { screen: TopLevelScreen; store: RootStore 
     case "panel":
       return <Panel startOnApps={store.pairing.openOnApps.peek()} />;
     case "link":
-      return <Placeholder name="Link approval" />;
+      return <LinkScreen />;
     case "allowed":
-      return <Placeholder name="Allowed" />;
+      return <AllowedScreen />;
     case "approval":
-      return <Placeholder name="Approval" />;
+      return <ApprovalDialog />;
     case "paired":
-      return <Placeholder name="Paired" />;
+      return <PairedScreen />;
     case "connecting":
-      return <Placeholder name="Connecting" />;
+      return <ConnectingScreen />;
     case "first-run":
+      return <FirstRun />;
     case "first-run-found":
-      return <Placeholder name="First run" />;
+      return <FirstRun lone />;
     case "sign-in":
-      return <Placeholder name="Sign-in" />;
+      return <SignInScreen />;
     case "code":
-      return <Placeholder name="Pairing code" />;
+      return <CodeScreen />;
   }
 }
 

@@ -7,6 +7,7 @@ const calm: TopLevelInput = {
   pendingLink: false,
   code: false,
   paired: true,
+  pairingPaired: false,
   approvalRequest: false,
   approvedReturn: false,
   returnAfterPairing: false,
@@ -40,6 +41,8 @@ describe("which top-level screen claims the window", () => {
     ["an unclaimed flight before its code", { flightClaimed: false }, "connecting"],
     ["an unclaimed flight's code", { flightClaimed: false, code: true, paired: false }, "code"],
     ["a sign-in", { signInFlight: true }, "sign-in"],
+    ["a second app's code on a paired machine", { code: true }, "code"],
+    ["a code whose pairing has ended", { code: true, pairingPaired: true }, "panel"],
     ["no AI left on a paired machine", { runtimesEmpty: true }, "first-run-found"],
     ["no AI, first run over", { runtimesEmpty: true, firstRunDone: true }, "panel"],
   ])("%s", (_, change, screen) => {

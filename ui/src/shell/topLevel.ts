@@ -18,7 +18,10 @@ export interface TopLevelInput {
   splashShown: boolean;
   pendingLink: boolean;
   code: boolean;
+  // The machine's status says it is paired.
   paired: boolean;
+  // The pairing in progress has reported its end.
+  pairingPaired: boolean;
   approvalRequest: boolean;
   approvedReturn: boolean;
   returnAfterPairing: boolean;
@@ -56,7 +59,7 @@ const rows: { screen: TopLevelScreen; when: (i: TopLevelInput) => boolean }[] = 
     screen: "first-run-found",
     when: (i) => i.statusLoaded && i.runtimesEmpty && !i.firstRunDone && !i.code,
   },
-  { screen: "code", when: (i) => i.code && !i.paired },
+  { screen: "code", when: (i) => i.code && !i.pairingPaired },
 ];
 
 export function topLevelScreen(input: TopLevelInput): TopLevelScreen {
@@ -72,6 +75,7 @@ export function topLevelInput(store: RootStore): TopLevelInput {
     pendingLink: pairing.pendingLink.value !== null,
     code: pairing.pairing.value.code !== null,
     paired: status?.paired === true,
+    pairingPaired: pairing.pairing.value.paired,
     approvalRequest: store.approvals.request.value !== null,
     approvedReturn: store.approvals.approvedReturn.value !== null,
     returnAfterPairing: pairing.returnAfterPairing.value !== null,

@@ -14,7 +14,7 @@ import { startPage } from "./start";
 export function createRootStore(core: Core) {
   const activity = createActivityStore(core);
   const shared = createShared(core, activity.load);
-  const pairing = createPairingStore(core, shared, activity.loaded);
+  const pairing = createPairingStore(core, shared, activity.loaded, activity.total);
   const approvals = createApprovalStore(core, shared, activity);
   const settings = createSettingsStore(shared, pairing);
   const models = createModelsStore(core, shared);

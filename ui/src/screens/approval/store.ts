@@ -17,22 +17,29 @@ export function createApprovalStore(core: Core, shared: Shared, activity: Activi
     shared.splashShown.value = false;
   };
 
+  // A withdrawn request leaves without an answer; the activity shows what became of it.
   const withdraw = (approvalId: unknown) => {
-    if (request.value && request.value.approvalId === approvalId) request.value = null;
+    if (!request.value || request.value.approvalId !== approvalId) return;
+    request.value = null;
+    void activity.load();
   };
 
-  // Answers the shown request: it leaves the page at once. `remember` is sent only for an
-  // allowed folder; an allowed single call leaves the "Allowed" return screen.
+  // Answers the shown request: it leaves the page at once. `remember` holds only for an allowed
+  // folder whose box was ticked; an allowed single call leaves the "Allowed" return screen.
   const answer = (decision: Decision, remember = false) => {
     const shown = request.value;
     if (!shown) return;
     request.value = null;
-    const folder = shown.kind === "grant";
-    const args =
-      folder && decision === "allow" && remember
-        ? { approvalId: shown.approvalId, decision, remember: true }
-        : { approvalId: shown.approvalId, decision };
-    if (decision === "allow" && !folder) approvedReturn.value = { app: shown.app.trim() };
+    const kind = shown.kind as string;
+    const folder = kind === "grant";
+    if (decision === "allow" && !folder && kind !== "pick") {
+      approvedReturn.value = { app: typeof shown.app === "string" ? shown.app.trim() : "" };
+    }
+    const args = {
+      approvalId: shown.approvalId,
+      decision,
+      remember: folder && decision === "allow" && remember,
+    };
     void core
       .invoke("answer_approval", args)
       .catch(() => {})
@@ -45,7 +52,12 @@ export function createApprovalStore(core: Core, shared: Shared, activity: Activi
     core.listen("kelo-dismissed", () => answer("deny")),
   ];
 
-  return { request, approvedReturn, answer, subscribe };
+  const leaveReturn = (goBack: boolean) => {
+    approvedReturn.value = null;
+    if (goBack) core.invoke("go_back").catch(() => {});
+  };
+
+  return { request, approvedReturn, answer, leaveReturn, subscribe };
 }
 
 export type ApprovalStore = ReturnType<typeof createApprovalStore>;

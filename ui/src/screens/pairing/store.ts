@@ -1,6 +1,7 @@
 // Pairing, the service sign-in and the first run: the pairing state the core reports, the
 // pending connect link, the pairing and sign-in flights, and whether the first run is over.
 import { effect, signal, type ReadonlySignal } from "@preact/signals";
+import { firstRunSteps } from "./rules";
 import type { AppIdentity, Core, PairingState } from "../../contract";
 import { isRecord, type Shared } from "../../store/shared";
 
@@ -24,10 +25,15 @@ export interface SignInFlight {
 
 const text = (value: unknown) => (typeof value === "string" ? value : null);
 
+// A link nobody answers is declined; a pairing that does not finish stops covering the window.
+export const linkLimitMs = 120_000;
+export const flightLimitMs = 25_000;
+
 export function createPairingStore(
   core: Core,
   shared: Shared,
   activityLoaded: ReadonlySignal<boolean>,
+  activityTotal: ReadonlySignal<number>,
 ) {
   // The pairing state without its error: the error lives on the page's one error line.
   const pairing = signal<Omit<PairingState, "error">>(noPairing);
@@ -39,6 +45,8 @@ export function createPairingStore(
   const returnAfterPairing = signal<{ app: AppIdentity | null } | null>(null);
   const openOnApps = signal(false);
   const signInFlight = signal<SignInFlight | null>(null);
+  // Set when the first run carried on without an account while the sign-in still runs.
+  const signInSetAside = signal(false);
   const firstRunDone = signal(false);
   // Fixed once, when the status and the activity have both loaded: true when the machine was
   // then neither paired nor signed in. A failed first status never asks for the first run's
@@ -71,11 +79,22 @@ export function createPairingStore(
         returnAfterPairing.value = { app: flight.value.app };
         openOnApps.value = true;
       }
-      flight.value = null;
+      dropFlight();
       next.code = null;
       next.url = null;
     }
     replace(next);
+  };
+
+  let linkTimer: ReturnType<typeof setTimeout> | undefined;
+  let flightTimer: ReturnType<typeof setTimeout> | undefined;
+  const dropFlight = () => {
+    clearTimeout(flightTimer);
+    flight.value = null;
+  };
+  const clearPendingLink = () => {
+    clearTimeout(linkTimer);
+    pendingLink.value = null;
   };
 
   const acceptLink = (value: unknown) => {
@@ -88,6 +107,8 @@ export function createPairingStore(
     pendingLink.value = { app, want: text(value.want) };
     linkApp.value = app;
     shared.splashShown.value = false;
+    clearTimeout(linkTimer);
+    linkTimer = setTimeout(decline, linkLimitMs);
   };
 
   // Refuses the pending link; a link that came with a nonce and an address is declined with the
@@ -96,12 +117,100 @@ export function createPairingStore(
     if (!pendingLink.value) return;
     const broker = linkAddress.value ?? "";
     const nonce = linkNonce.value;
-    pendingLink.value = null;
+    clearPendingLink();
     linkNonce.value = null;
     reset();
     if (nonce !== null && broker !== "") {
       core.invoke("decline_pairing", { broker, nonce }).catch(() => {});
     }
+  };
+
+  // "Authorize": pairs with the link's address, handing over the nonce when one is held.
+  const authorize = async () => {
+    if (!pendingLink.value) return;
+    clearPendingLink();
+    const broker = (linkAddress.value ?? "").trim();
+    if (broker === "") return;
+    const release = shared.holdBusy();
+    const nonce = linkNonce.value;
+    linkNonce.value = null;
+    const started = { app: linkApp.value, claimed: nonce !== null };
+    clearTimeout(flightTimer);
+    flight.value = started;
+    flightTimer = setTimeout(() => {
+      if (flight.value === started) flight.value = null;
+    }, flightLimitMs);
+    try {
+      await core.invoke("pair", nonce !== null ? { broker, nonce } : { broker });
+    } catch (failure) {
+      if (flight.value === started) dropFlight();
+      shared.showError(failure as string);
+    } finally {
+      release();
+    }
+  };
+
+  // Leaves the "Reviveved" screen, going back to the app when asked.
+  const leavePaired = (goBack: boolean) => {
+    returnAfterPairing.value = null;
+    if (goBack) core.invoke("go_back").catch(() => {});
+  };
+
+  const startSignIn = async () => {
+    shared.errorLine.value = null;
+    await shared.runMachineCommand("sign_in_kelo");
+  };
+
+  const cancelSignIn = () => {
+    signInFlight.value = null;
+    core.invoke("cancel_sign_in").catch(() => {});
+  };
+
+  // Opens the sign-in page again; a failure to open it is not shown.
+  const openSignInPage = () => {
+    const url = signInFlight.value?.url;
+    if (url) core.invoke("open_url", { url }).catch(() => {});
+  };
+
+  // The first run's current step, kept by its position among the steps, and whether the
+  // signed-in confirmation stands in front of it.
+  const firstRunIndex = signal(0);
+  const signedInConfirmation = signal(false);
+  const signedIn = () => shared.status.value?.owner?.signedIn === true;
+  const hasApps = () => (shared.status.value?.apps ?? []).length > 0 || activityTotal.value > 0;
+  const steps = () => firstRunSteps(hasApps(), signedIn());
+  const endFirstRun = () => {
+    firstRunDone.value = true;
+    signedInConfirmation.value = false;
+  };
+  const goToStep = (index: number) => {
+    signedInConfirmation.value = false;
+    if (index < 0 || index >= steps().length) endFirstRun();
+    else firstRunIndex.value = index;
+  };
+  // Signing in during the first run moves it on to its second step, confirming first.
+  let wasSignedIn: boolean | null = null;
+  const watchSignIn = () => {
+    const now = signedIn();
+    if (wasSignedIn === false && now && !firstRunDone.value) {
+      firstRunIndex.value = 1;
+      signedInConfirmation.value = true;
+    }
+    if (shared.statusLoaded.value) wasSignedIn = now;
+  };
+
+  // The "Reviveved" screen leaves when the window is hidden or minimised.
+  const onVisibility = () => {
+    if (document.visibilityState === "hidden") returnAfterPairing.value = null;
+  };
+
+  const watchVisibility = () => {
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => {
+      document.removeEventListener("visibilitychange", onVisibility);
+      clearTimeout(linkTimer);
+      clearTimeout(flightTimer);
+    };
   };
 
   const acceptSignIn = (value: unknown) => {
@@ -110,7 +219,10 @@ export function createPairingStore(
     const code = text(value.userCode);
     // The sign-in page opens at once; a failure to open it is not shown.
     if (url !== null) core.invoke("open_url", { url }).catch(() => {});
-    if (url !== null || code !== null) signInFlight.value = { code, url, error: null };
+    if (url !== null || code !== null) {
+      signInFlight.value = { code, url, error: null };
+      signInSetAside.value = false;
+    }
     const error = text(value.error);
     if (error !== null) {
       if (signInFlight.value) signInFlight.value = { ...signInFlight.value, error };
@@ -125,6 +237,8 @@ export function createPairingStore(
 
   const subscribe = () => [
     effect(fixFirstRunChoice),
+    effect(watchSignIn),
+    watchVisibility(),
     core.listen("kelo://pairing", acceptPairing),
     core.listen("kelo-link", acceptLink),
     core.listen("kelo://signin", acceptSignIn),
@@ -141,10 +255,21 @@ export function createPairingStore(
     returnAfterPairing,
     openOnApps,
     signInFlight,
+    signInSetAside,
     firstRunDone,
     firstRunChoice,
+    firstRunIndex,
+    signedInConfirmation,
+    steps,
     reset,
     decline,
+    authorize,
+    leavePaired,
+    startSignIn,
+    cancelSignIn,
+    openSignInPage,
+    goToStep,
+    endFirstRun,
     subscribe,
   };
 }

@@ -1,0 +1,270 @@
+// The pairing, sign-in, first-run and consent screens in Chromium against the scripted core:
+// each view free of accessibility violations, with a screenshot of each.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { buildAll, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+
+let browser;
+let server;
+
+before(async () => {
+  await buildAll();
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Replaces the scripted core's status before the page asks for it.
+function withStatus(change) {
+  return {
+    reducedMotion: "reduce",
+    init: (patch) => {
+      const core = window.__KELO_CORE__;
+      core.status = { ...core.status, ...patch };
+    },
+    arg: change,
+  };
+}
+
+const fresh = {
+  paired: false,
+  connected: false,
+  app: null,
+  apps: [],
+  serving: [],
+  runtimes: [],
+  unusable: [],
+  owner: { signedIn: false },
+};
+
+const emit = (page, event, payload) =>
+  page.evaluate(([e, p]) => window.__KELO_CORE__.emit(e, p), [event, payload]);
+const calls = (page, name) =>
+  page.evaluate((n) => window.__KELO_CORE__.callsOf(n).map((c) => c.args), name);
+const heading = (page, name) => page.getByRole("heading", { level: 1, name }).waitFor();
+
+async function leaveSplash(page) {
+  const go = page.locator(".splash-go");
+  await go.and(page.locator(":enabled")).waitFor({ timeout: 10_000 });
+  await page.keyboard.press("Enter");
+  await go.waitFor({ state: "detached" });
+}
+
+const link = (change = {}) => ({
+  url: "https://broker.example/pair",
+  nonce: "n-1",
+  want: null,
+  identity: { app: { id: "app-sketch", name: "Sketch Pad" } },
+  ...change,
+});
+
+const requests = {
+  folder: {
+    approvalId: "a-folder",
+    runId: "r-1",
+    tool: "Read",
+    input: { path: "/home/ada/projects/site", write: true },
+    cwd: "/home/ada",
+    kind: "grant",
+    app: "Notes",
+  },
+  command: {
+    approvalId: "a-long",
+    runId: "r-2",
+    tool: "Bash",
+    input: {
+      command:
+        "rsync -av --delete --exclude node_modules --exclude .git /home/ada/projects/site/ " +
+        "deploy@staging.internal:/srv/www/site/ && ssh deploy@staging.internal 'systemctl reload nginx'",
+      timeout: 120000,
+    },
+    cwd: "/home/ada/projects/site",
+    kind: "tool",
+    app: "Sketch Pad",
+  },
+};
+
+describe("pairing screens", () => {
+  it("asks about a link with and without an app, then pairs through a code", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", {
+      reducedMotion: "reduce",
+    });
+    await emit(page, "kelo-link", link({ want: "chatgpt" }));
+    await heading(page, "Sketch Pad wants to use the AI on this computer");
+    await noViolations(page, "link");
+    await shoot(page, "link", { gallery: true });
+
+    await page.getByRole("button", { name: "Not now" }).press("Enter");
+    assert.deepEqual(await calls(page, "decline_pairing"), [
+      { broker: "https://broker.example/pair", nonce: "n-1" },
+    ]);
+
+    await emit(page, "kelo-link", link({ nonce: null, identity: null, want: "local" }));
+    await heading(page, "An app wants to connect");
+    await noViolations(page, "link without an app");
+    await shoot(page, "link-anonymous");
+
+    await page.evaluate(() => window.__KELO_CORE__.hold("pair"));
+    await page.getByRole("button", { name: /^Authorize/ }).click();
+    await heading(page, "Reviveving…");
+    await noViolations(page, "connecting");
+    await shoot(page, "pairing-connecting");
+
+    await emit(page, "kelo://pairing", {
+      code: "WXYZ-4821",
+      url: "https://broker.example/approve",
+      paired: false,
+      error: null,
+    });
+    await heading(page, "Approve this code");
+    await noViolations(page, "code");
+    await shoot(page, "pairing-code", { gallery: true });
+
+    await emit(page, "kelo://pairing", { code: null, url: null, paired: true, error: null });
+    await heading(page, "Reviveved");
+    await noViolations(page, "paired");
+    await shoot(page, "pairing-paired");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it("hands sign-in to the browser and keeps its error", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", {
+      reducedMotion: "reduce",
+    });
+    await leaveSplash(page);
+    await emit(page, "kelo://signin", { url: "https://kelo.app/device", userCode: "KQ-4242" });
+    await heading(page, "Continue in your browser");
+    await emit(page, "kelo://signin", { error: "The sign-in code expired. Start again." });
+    await page.getByText("The sign-in code expired. Start again.").first().waitFor();
+    assert.equal(await page.getByText("Waiting for you to sign in").count(), 0);
+    await noViolations(page, "sign-in with an error");
+    await shoot(page, "sign-in-error", { gallery: true });
+    await page.getByRole("button", { name: "Cancel" }).click();
+    assert.equal((await calls(page, "cancel_sign_in")).length, 1);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it("walks a fresh machine through each first-run step", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", withStatus(fresh));
+    await leaveSplash(page);
+    await heading(page, "Link this computer?");
+    await noViolations(page, "first run: account");
+    await shoot(page, "first-run-account", { gallery: true });
+
+    await page.getByRole("button", { name: "Continue" }).click();
+    await emit(page, "kelo://signin", { url: "https://kelo.app/device", userCode: "KQ-4242" });
+    await heading(page, "Continue in your browser");
+    await noViolations(page, "first run: hand-off");
+    await shoot(page, "first-run-handoff");
+
+    await emit(page, "kelo://signin", { signedIn: true });
+    await page.evaluate(() => {
+      const core = window.__KELO_CORE__;
+      core.status = { ...core.status, owner: { signedIn: true }, runtimes: undefined };
+      core.emit("kelo://status", core.status);
+    });
+    await heading(page, "You’re signed in");
+    await noViolations(page, "first run: signed in");
+    await shoot(page, "first-run-signed-in");
+
+    await page.evaluate(() => {
+      const core = window.__KELO_CORE__;
+      core.status = { ...core.status, runtimes: [] };
+      core.emit("kelo://status", core.status);
+    });
+    await page.getByRole("button", { name: "Continue" }).click();
+    await heading(page, "Looking for AIs");
+    await page.getByRole("button", { name: "Get Claude Code" }).waitFor();
+    await noViolations(page, "first run: found");
+    await shoot(page, "first-run-found", { gallery: true });
+
+    await page.getByRole("button", { name: "Step 3 of 3" }).click();
+    await heading(page, "Pair your first app");
+    await noViolations(page, "first run: pair");
+    await shoot(page, "first-run-pair");
+
+    await page.getByRole("button", { name: "Step 1 of 3" }).click();
+    await heading(page, "Kelo Revivev");
+    await noViolations(page, "first run: what");
+    await shoot(page, "first-run-what");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it("offers a paired machine without AI a way out of the lone found step", async () => {
+    const { page, context, problems } = await openPage(
+      browser,
+      server,
+      "",
+      withStatus({ runtimes: [], unusable: [{ id: "codex", displayName: "Codex CLI" }] }),
+    );
+    await leaveSplash(page);
+    await heading(page, "Looking for AIs");
+    await page.getByRole("button", { name: "Sign in to Codex CLI" }).waitFor();
+    await noViolations(page, "lone found step");
+    await shoot(page, "first-run-found-paired");
+    await page.getByRole("button", { name: "Not now" }).click();
+    await page.getByRole("navigation", { name: "Sections" }).waitFor();
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
+
+describe("consent dialog", () => {
+  it("asks for a folder, and remembers it when the box is ticked", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", {
+      reducedMotion: "reduce",
+    });
+    await emit(page, "kelo://approval", requests.folder);
+    const dialog = page.getByRole("dialog", { name: "Let Kelo work in this folder?" });
+    await dialog.waitFor();
+    await noViolations(page, "folder request");
+    await shoot(page, "approval-folder", { gallery: true });
+    await page.getByRole("checkbox", { name: "Don’t ask again for this folder" }).check();
+    await page.getByRole("button", { name: "Allow this folder" }).click();
+    assert.deepEqual(await calls(page, "answer_approval"), [
+      { approvalId: "a-folder", decision: "allow", remember: true },
+    ]);
+    assert.equal(await page.getByRole("heading", { name: "Allowed" }).count(), 0);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it("shows a long command folded, its details, and the Allowed return", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", {
+      reducedMotion: "reduce",
+    });
+    await emit(page, "kelo://approval", requests.command);
+    await page.getByRole("dialog", { name: "Wants to run a command" }).waitFor();
+    // The heading takes focus, so a stray Enter allows nothing.
+    assert.equal(await page.evaluate(() => document.activeElement?.id), "approval-title");
+    await page.keyboard.press("Enter");
+    assert.equal((await calls(page, "answer_approval")).length, 0);
+    await noViolations(page, "command request");
+    await shoot(page, "approval-command", { gallery: true });
+
+    await page.getByRole("button", { name: "Show more" }).click();
+    await page.getByRole("button", { name: "What was sent" }).click();
+    await page.getByText("120s").waitFor();
+    await noViolations(page, "command request, opened");
+    await shoot(page, "approval-command-open");
+
+    await page.getByRole("button", { name: "Allow once" }).click();
+    await heading(page, "Allowed");
+    assert.deepEqual(await calls(page, "answer_approval"), [
+      { approvalId: "a-long", decision: "allow", remember: false },
+    ]);
+    await noViolations(page, "allowed");
+    await shoot(page, "approval-allowed", { gallery: true });
+    await page.keyboard.press("Enter");
+    assert.equal((await calls(page, "go_back")).length, 1);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});

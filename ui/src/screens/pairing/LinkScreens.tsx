@@ -1,0 +1,223 @@
+// The screens of a connect link: asking whether to serve the app, the pairing in flight, the
+// code to approve in the browser, and the return to the app once paired.
+import type { JSX } from "preact";
+import { useRef } from "preact/hooks";
+import { ErrorLine } from "../../controls/Blocks";
+import { useFocusOnMount } from "../../controls/focusOnMount";
+import { useStore } from "../../store/root";
+import "../../styles/dialog.css";
+import { AgentLogo, AppMark, appName } from "./Marks";
+import "./pairing.css";
+import { alsoServing, authorizeLabel, substitutesPhrase, wantsCard, type WantsCard } from "./rules";
+
+function Card({ card }: { card: WantsCard }): JSX.Element {
+  const substitute = card.substitutes[0];
+  if (card.state === "ready") {
+    return (
+      <div class="wants-card">
+        <div class="wants-logos">
+          <AgentLogo id={card.logo} name={card.label} />
+          <span class="ok-dot" aria-hidden="true" />
+        </div>
+        <div>
+          <p class="wants-title">{card.label} is ready</p>
+          <p class="dialog-muted">Signed in on this computer, and waiting for work.</p>
+        </div>
+      </div>
+    );
+  }
+  const signedOut = card.state === "signed-out";
+  return (
+    <div class="wants-card">
+      <div class="wants-logos">
+        <AgentLogo id={card.logo} name={card.label} />
+        {substitute && <AgentLogo id={substitute.id} name={substitute.displayName} />}
+      </div>
+      <div>
+        <p class="wants-title">
+          {signedOut
+            ? `${card.label} is here, but signed out`
+            : `${card.label} isn't on this computer`}
+        </p>
+        <p class="dialog-muted">
+          {substitute
+            ? `${substitutesPhrase(card.substitutes.map((s) => s.displayName))} will serve instead.`
+            : "This computer has no AI set up yet, so nothing would serve until it does."}
+        </p>
+        <p class="dialog-muted wants-hint">
+          {signedOut ? "To use it instead: " : "To add it: "}
+          {card.hint}
+        </p>
+      </div>
+    </div>
+  );
+}
+
+export function LinkScreen(): JSX.Element | null {
+  const store = useStore();
+  const { pairing } = store;
+  const heading = useRef<HTMLHeadingElement>(null);
+  useFocusOnMount(heading);
+  const link = pairing.pendingLink.value;
+  if (!link) return null;
+  const name = appName(link.app);
+  const card = wantsCard(link.want, store.status.value?.runtimes);
+  const serving = alsoServing(store.status.value, link.app);
+  const busy = store.busy.value;
+  return (
+    <main class="dialog">
+      <div class="dialog-scroll">
+        <div class="dialog-column">
+          <div class="link-marks">
+            <AppMark app={name ? link.app : null} />
+          </div>
+          <h1 tabIndex={-1} ref={heading}>
+            {name ? `${name} wants to use the AI on this computer` : "An app wants to connect"}
+          </h1>
+          <p class="dialog-lede">
+            {name
+              ? `Your accounts stay on this computer. ${name} never sees them.`
+              : "We could not confirm who is asking. Only continue if you just asked for this."}
+          </p>
+          {card && <Card card={card} />}
+          {serving !== null && (
+            <p class="dialog-muted also-serving">
+              Already serving {serving}. This computer will serve both.
+            </p>
+          )}
+          <ErrorLine message={store.errorLine.value} />
+          <div class="dialog-buttons">
+            <button
+              type="button"
+              class="dlg-btn dlg-btn-primary"
+              disabled={busy}
+              onClick={() => void pairing.authorize()}
+            >
+              {authorizeLabel(busy, card)}
+            </button>
+            <button type="button" class="dlg-btn" disabled={busy} onClick={pairing.decline}>
+              Not now
+            </button>
+          </div>
+        </div>
+      </div>
+    </main>
+  );
+}
+
+export function ConnectingScreen(): JSX.Element {
+  const { pairing } = useStore();
+  const flight = pairing.flight.value;
+  const name = appName(flight?.app);
+  const heading = useRef<HTMLHeadingElement>(null);
+  useFocusOnMount(heading);
+  return (
+    <main class="dialog">
+      <div class="dialog-centre" aria-busy="true">
+        <div class="dialog-figure">
+          <svg class="ring turning" viewBox="0 0 104 104" aria-hidden="true">
+            <circle cx="52" cy="52" r="48" fill="none" stroke="#e9e9eb" stroke-width="3" />
+            <path
+              d="M52 4a48 48 0 0 1 48 48"
+              fill="none"
+              stroke="#18181b"
+              stroke-width="3"
+              stroke-linecap="round"
+            />
+          </svg>
+          <AppMark app={flight?.app} />
+        </div>
+        <h1 tabIndex={-1} ref={heading}>
+          {name ? `Reviveving to ${name}…` : "Reviveving…"}
+        </h1>
+        <p class="dialog-muted">
+          {flight?.claimed
+            ? "Approved. This finishes on its own."
+            : "Approved. Getting a code for you…"}
+        </p>
+      </div>
+    </main>
+  );
+}
+
+export function PairedScreen(): JSX.Element | null {
+  const { pairing } = useStore();
+  const primary = useRef<HTMLButtonElement>(null);
+  useFocusOnMount(primary);
+  const done = pairing.returnAfterPairing.value;
+  if (!done) return null;
+  const name = appName(done.app);
+  return (
+    <main class="dialog">
+      <div class="dialog-centre">
+        <div class="dialog-figure">
+          <svg class="ring" viewBox="0 0 104 104" aria-hidden="true">
+            <circle cx="52" cy="52" r="48" fill="none" stroke="#22a06b" stroke-width="3" />
+            <path
+              d="M34 53l12 12 24-26"
+              fill="none"
+              stroke="#22a06b"
+              stroke-width="5"
+              stroke-linecap="round"
+              stroke-linejoin="round"
+            />
+          </svg>
+        </div>
+        <h1>{name ? `Reviveved to ${name}` : "Reviveved"}</h1>
+        <p class="dialog-muted">This computer is serving it now.</p>
+        <div class="dialog-buttons side">
+          <button type="button" class="dlg-btn" onClick={() => pairing.leavePaired(false)}>
+            Stay here
+          </button>
+          <button
+            type="button"
+            class="dlg-btn dlg-btn-primary"
+            ref={primary}
+            onClick={() => pairing.leavePaired(true)}
+          >
+            Go back to {name || "the app"}
+          </button>
+        </div>
+      </div>
+    </main>
+  );
+}
+
+export function CodeScreen(): JSX.Element {
+  const store = useStore();
+  const { code, url } = store.pairing.pairing.value;
+  const heading = useRef<HTMLHeadingElement>(null);
+  useFocusOnMount(heading);
+  return (
+    <main class="dialog">
+      <div class="dialog-scroll">
+        <div class="dialog-column code-screen">
+          <h1 tabIndex={-1} ref={heading}>
+            Approve this code
+          </h1>
+          <p class="dialog-lede">In the browser, signed in to the app you are connecting.</p>
+          <p class="pair-code">{code}</p>
+          {url && (
+            <p>
+              <a
+                href={url}
+                class="code-link"
+                onClick={(event) => {
+                  event.preventDefault();
+                  void store.openPage(url);
+                }}
+              >
+                {url}
+              </a>
+            </p>
+          )}
+          <p class="dialog-muted">
+            Nothing is pasted back. The credential is written straight to this machine, and it is
+            never shown to you or to anyone else.
+          </p>
+          <ErrorLine message={store.errorLine.value} />
+        </div>
+      </div>
+    </main>
+  );
+}

@@ -1,0 +1,43 @@
+// The asking app's mark and the small marks of the AIs the pairing screens name.
+import type { JSX } from "preact";
+import type { AppIdentity } from "../../contract";
+
+export const appName = (app: AppIdentity | null | undefined): string =>
+  typeof app?.name === "string" ? app.name.trim() : "";
+
+// The app's icon image, else its name's first letter (of "An app" without a name) on grey.
+export function AppMark({ app }: { app: AppIdentity | null | undefined }): JSX.Element {
+  const icon = typeof app?.icon === "string" && app.icon !== "" ? app.icon : null;
+  const letter = (appName(app) || "An app").charAt(0).toUpperCase();
+  return (
+    <span class="app-mark" aria-hidden="true">
+      {icon ? <img src={icon} alt="" /> : letter}
+    </span>
+  );
+}
+
+const colours: Record<string, string> = {
+  "claude-code": "#c96442",
+  claude: "#c96442",
+  codex: "#10a37f",
+  chatgpt: "#10a37f",
+  ollama: "#3a3a40",
+  local: "#3a3a40",
+  "openai-api": "#0f766e",
+};
+
+const letters: Record<string, string> = { local: "O", chatgpt: "C", claude: "C" };
+
+// A small square mark: a letter on a colour that recalls the agent's maker.
+export function AgentLogo({ id, name, size = 28 }: { id: string; name?: string; size?: number }) {
+  const letter = letters[id] ?? (name || id).charAt(0).toUpperCase();
+  return (
+    <span
+      class="agent-logo"
+      aria-hidden="true"
+      style={{ background: colours[id] ?? "#b4b4bd", width: `${size}px`, height: `${size}px` }}
+    >
+      {letter}
+    </span>
+  );
+}
