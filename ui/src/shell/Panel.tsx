@@ -4,9 +4,9 @@ import type { JSX } from "preact";
 import { useMemo } from "preact/hooks";
 import { ErrorLine, HighlightNote } from "../controls/Blocks";
 import { Button } from "../controls/Buttons";
-import { ConfirmSheet } from "../controls/ConfirmSheet";
 import { Icon, type IconName } from "../controls/Icon";
 import { SegmentedTabs, TabPanel } from "../controls/SegmentedTabs";
+import { Sheets } from "../screens/settings/Sheets";
 import { useStore } from "../store/root";
 import {
   createNavigation,
@@ -39,27 +39,6 @@ function UpdateCard({ version }: { version: string }): JSX.Element {
   );
 }
 
-function DisconnectSheet(): JSX.Element | null {
-  const { settings, busy } = useStore();
-  const asked = settings.confirmingDisconnect.value;
-  if (!asked) return null;
-  return (
-    <ConfirmSheet
-      title="Disconnect this computer?"
-      detail="Every app paired here stops being served, and each would have to pair again from its own site. Your record of what was asked is kept."
-      keep="Stay connected"
-      verb="Disconnect"
-      working="Disconnecting…"
-      opener={asked.opener}
-      busy={busy.value}
-      onKeep={() => {
-        settings.confirmingDisconnect.value = null;
-      }}
-      onConfirm={() => void settings.confirmDisconnect()}
-    />
-  );
-}
-
 export function Panel(props: { startOnApps?: boolean; navigation?: Navigation }): JSX.Element {
   const store = useStore();
   const { settings } = store;
@@ -82,7 +61,7 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
   const current = nav.currentTab.value;
   const views = stack.map((page) => subPageView(page, store, nav));
   const topView = views[views.length - 1];
-  const sheetOpen = settings.confirmingDisconnect.value !== null;
+  const sheetOpen = settings.sheetOpen.value;
 
   return (
     <main class="panel">
@@ -93,6 +72,7 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
               <Icon name="chevronLeft" />
               {topView.back}
             </button>
+            {topView.head}
           </header>
         ) : (
           <StatusHeader onHome={sectionId === "status"} nav={nav} />
@@ -160,7 +140,7 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
           {store.liveStatus.value}
         </p>
       </div>
-      <DisconnectSheet />
+      <Sheets nav={nav} />
     </main>
   );
 }

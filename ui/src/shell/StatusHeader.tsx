@@ -45,7 +45,7 @@ export function StatusHeader({ onHome }: { onHome: boolean; nav: Navigation }): 
   const chooseMenu = (id: string, button: HTMLElement) => {
     if (id === "pause") void runMachineCommand("pause");
     else if (id === "resume" || id === "restart") void runMachineCommand("reconnect");
-    else if (id === "disconnect") store.settings.confirmingDisconnect.value = { opener: button };
+    else if (id === "disconnect") store.settings.openDisconnect(button);
   };
 
   return (

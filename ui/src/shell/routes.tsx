@@ -4,15 +4,24 @@ import type { ComponentChildren, JSX } from "preact";
 import type { RootStore } from "../store/root";
 import type { Navigation, SubPageRoute, TabRoute, TabSpec } from "./navigation";
 import { Placeholder } from "./Placeholder";
+import { appPageView } from "../screens/apps/AppPage";
+import { AppsTab } from "../screens/apps/AppsTab";
+import { AccountTab, MachineTab, RulesTab } from "../screens/settings/SettingsTabs";
 
-export function TabScreen({ route }: { route: TabRoute; nav: Navigation }): JSX.Element | null {
+export function TabScreen({
+  route,
+  nav,
+}: {
+  route: TabRoute;
+  nav: Navigation;
+}): JSX.Element | null {
   switch (route.section) {
     case "status":
       switch (route.tab) {
         case "ai":
           return <Placeholder name="AIs" />;
         case "apps":
-          return <Placeholder name="Apps" />;
+          return <AppsTab nav={nav} />;
       }
       break;
     case "activity":
@@ -26,11 +35,11 @@ export function TabScreen({ route }: { route: TabRoute; nav: Navigation }): JSX.
     case "settings":
       switch (route.tab) {
         case "account":
-          return <Placeholder name="Account" />;
+          return <AccountTab />;
         case "rules":
-          return <Placeholder name="Permissions" />;
+          return <RulesTab />;
         case "machine":
-          return <Placeholder name="Machine" />;
+          return <MachineTab />;
       }
   }
 }
@@ -46,16 +55,18 @@ export interface SubPageTabs {
 
 export interface SubPageView {
   back: string;
+  // What the sub-page shows in its header under the back button.
+  head?: ComponentChildren;
   tabs?: SubPageTabs;
   body: ComponentChildren;
 }
 
-export function subPageView(route: SubPageRoute, _store: RootStore, _nav: Navigation): SubPageView {
+export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigation): SubPageView {
   switch (route.kind) {
     case "activity-item":
       return { back: "Activity", body: <Placeholder name="Activity item" /> };
     case "app-page":
-      return { back: "Home", body: <Placeholder name="App page" /> };
+      return appPageView(route, store, nav);
     case "ai-subscriptions":
       return { back: "Home", body: <Placeholder name="AI subscriptions" /> };
     case "ai-page":

@@ -3,7 +3,16 @@
 import { computed, signal } from "@preact/signals";
 import type { PolicyChange } from "../../contract";
 import type { Shared } from "../../store/shared";
+import { buildAppList, type AppListItem } from "../apps/appList";
 import type { PairingStore } from "../pairing/store";
+
+// A question about one app: stop serving it (one environment of it, or all), or delete it.
+export interface AppSheet {
+  app: AppListItem;
+  erase: boolean;
+  environment: string | null;
+  opener: HTMLElement | null;
+}
 
 const environmentsKey = "kelo.environments";
 
@@ -19,6 +28,33 @@ function readEnvironments(): boolean {
 export function createSettingsStore(shared: Shared, pairing: PairingStore) {
   // The machine-wide disconnect sheet, with the element that opened it.
   const confirmingDisconnect = signal<{ opener: HTMLElement | null } | null>(null);
+  // At most one sheet at a time: opening either one drops the other.
+  const appSheet = signal<AppSheet | null>(null);
+  const sheetOpen = computed(() => confirmingDisconnect.value !== null || appSheet.value !== null);
+  const openDisconnect = (opener: HTMLElement | null) => {
+    appSheet.value = null;
+    confirmingDisconnect.value = { opener };
+  };
+  const openAppSheet = (sheet: AppSheet) => {
+    confirmingDisconnect.value = null;
+    appSheet.value = sheet;
+  };
+  // The sheet closes at once; a failure lands on the error line and the list keeps the app until
+  // the next status record.
+  const confirmAppSheet = async () => {
+    const sheet = appSheet.value;
+    if (!sheet) return;
+    appSheet.value = null;
+    shared.setLiveStatus(`${sheet.erase ? "Deleting" : "Disconnecting"} ${sheet.app.name}.`);
+    const args = sheet.environment
+      ? { appId: sheet.app.id, environment: sheet.environment }
+      : { appId: sheet.app.id };
+    await shared.runMachineCommand(sheet.erase ? "forget_app" : "unpair_app", args);
+  };
+
+  // The apps of the latest status record, current ones first.
+  const apps = computed(() => buildAppList(shared.status.value));
+
   const environments = signal(readEnvironments());
   // The stored switch counts only for an operator.
   const showEnvironments = computed(
@@ -46,6 +82,16 @@ export function createSettingsStore(shared: Shared, pairing: PairingStore) {
     }
   };
 
+  // Starting a sign-in clears the error line; the sign-in's progress arrives as events.
+  const signInKelo = async () => {
+    shared.errorLine.value = null;
+    try {
+      await shared.core.invoke("sign_in_kelo");
+    } catch (failure) {
+      shared.showError(failure as string);
+    }
+  };
+
   const setEnvironments = (on: boolean) => {
     environments.value = on;
     try {
@@ -58,9 +104,16 @@ export function createSettingsStore(shared: Shared, pairing: PairingStore) {
   return {
     confirmingDisconnect,
     confirmDisconnect,
+    openDisconnect,
+    appSheet,
+    openAppSheet,
+    confirmAppSheet,
+    sheetOpen,
+    apps,
     setPolicy,
     pickRoot,
     openChromeDebugging,
+    signInKelo,
     environments,
     showEnvironments,
     setEnvironments,
