@@ -3,14 +3,25 @@
 import type { ComponentChildren, JSX } from "preact";
 import type { RootStore } from "../store/root";
 import type { Navigation, SubPageRoute, TabRoute, TabSpec } from "./navigation";
+import { AiPage } from "../screens/ais/AiPage";
+import { AisTab, AiSubscriptions } from "../screens/ais/AisTab";
+import { aiEntries, findEntry } from "../screens/ais/rules";
+import { ModelDetail } from "../screens/models/ModelDetail";
+import { ModelSearch } from "../screens/models/ModelSearch";
 import { Placeholder } from "./Placeholder";
 
-export function TabScreen({ route }: { route: TabRoute; nav: Navigation }): JSX.Element | null {
+export function TabScreen({
+  route,
+  nav,
+}: {
+  route: TabRoute;
+  nav: Navigation;
+}): JSX.Element | null {
   switch (route.section) {
     case "status":
       switch (route.tab) {
         case "ai":
-          return <Placeholder name="AIs" />;
+          return <AisTab nav={nav} />;
         case "apps":
           return <Placeholder name="Apps" />;
       }
@@ -50,22 +61,57 @@ export interface SubPageView {
   body: ComponentChildren;
 }
 
-export function subPageView(route: SubPageRoute, _store: RootStore, _nav: Navigation): SubPageView {
+export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigation): SubPageView {
   switch (route.kind) {
     case "activity-item":
       return { back: "Activity", body: <Placeholder name="Activity item" /> };
     case "app-page":
       return { back: "Home", body: <Placeholder name="App page" /> };
     case "ai-subscriptions":
-      return { back: "Home", body: <Placeholder name="AI subscriptions" /> };
+      return {
+        back: "Home",
+        tabs: {
+          id: "more-ai",
+          label: "More AI",
+          tabs: [
+            { id: "available", label: "Available" },
+            { id: "yours", label: "Yours" },
+          ],
+          selected: route.tab,
+          select: (tab) => ({ ...route, tab: tab as typeof route.tab }),
+        },
+        body: <AiSubscriptions route={route} nav={nav} />,
+      };
     case "ai-page":
       return {
         back: route.from === "subscriptions" ? "AI subscriptions" : "Home",
-        body: <Placeholder name="AI page" />,
+        body: <AiPage route={route} nav={nav} />,
       };
     case "model-search":
-      return { back: "Back", body: <Placeholder name="Model search" /> };
+      return {
+        back: findEntry(aiEntries(store.status.value), route.runtime)?.installed
+          ? findEntry(aiEntries(store.status.value), route.runtime)!.name
+          : "Back",
+        body: <ModelSearch route={route} nav={nav} />,
+      };
     case "model-detail":
-      return { back: "Get a model", body: <Placeholder name="Model detail" /> };
+      return {
+        back: "Get a model",
+        tabs: {
+          id: "model-detail",
+          label: `About ${route.item?.name ?? route.model}`,
+          tabs: [
+            { id: "get", label: "Get" },
+            { id: "about", label: "About" },
+          ],
+          selected: route.tab,
+          select: (tab) => {
+            const chosen = tab as typeof route.tab;
+            nav.remembered.value = { ...nav.remembered.value, modelTab: chosen };
+            return { ...route, tab: chosen };
+          },
+        },
+        body: <ModelDetail route={route} />,
+      };
   }
 }

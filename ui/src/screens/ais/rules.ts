@@ -198,6 +198,9 @@ export function aiEntries(status: Status | null): AiEntries {
   return { installed, notHere };
 }
 
+// An AI the page was asked about that no list holds (gone since the page opened, say).
+export const unlistedEntry = (id: string): AiEntry => ({ ...blank(id, id), installed: false });
+
 export function findEntry(entries: AiEntries, id: string): AiEntry | null {
   return [...entries.installed, ...entries.notHere].find((e) => e.id === id) ?? null;
 }

@@ -1,6 +1,6 @@
 // Words and numbers of the model screens: parameter counts, compact counts, family marks and
 // the pull card's line.
-import type { PullProgress } from "../../contract";
+import type { PullProgress, SearchItem } from "../../contract";
 import { decimalSize } from "../ais/rules";
 
 export { decimalSize };
@@ -70,4 +70,35 @@ export function pullLine(
     };
   }
   return { line: pull.status || "Starting…", percent: null };
+}
+
+export interface SearchView {
+  shelf: SearchItem[];
+  chips: string[];
+  rows: SearchItem[];
+  head: string;
+}
+
+// What the search page shows of an answer: the featured shelf, the kind chips, the list and
+// its head.
+export function searchView(results: SearchItem[], text: string, kind: string | null): SearchView {
+  const typed = text.trim() !== "";
+  // Chips only show for the suggestions, so a kind chosen there does not filter a typed search.
+  if (typed) kind = null;
+  const shelf = !typed && kind === null ? results.filter((r) => r.suggested).slice(0, 3) : [];
+  const kinds = [...new Set(results.map((r) => r.kind).filter((k): k is string => !!k))];
+  const chips = !typed && kinds.length > 1 ? kinds : [];
+  const rows = results.filter((r) => !shelf.includes(r) && (kind === null || r.kind === kind));
+  const head = typed
+    ? "On Hugging Face"
+    : (kind ?? (shelf.length > 0 ? "More to try" : "Worth trying"));
+  return { shelf, chips, rows, head };
+}
+
+export function resultSubLine(item: SearchItem): string {
+  if (item.blurb) return item.blurb;
+  if (typeof item.downloads === "number" && item.downloads > 0) {
+    return `${item.owner} · ${compactCount(item.downloads)} pulls`;
+  }
+  return item.owner;
 }
