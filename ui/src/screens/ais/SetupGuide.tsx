@@ -38,7 +38,7 @@ export function SetupGuide({ entry }: { entry: AiEntry }): JSX.Element {
             <button
               type="button"
               aria-current={i === at ? "step" : undefined}
-              aria-label={`${s.word}${s.done ? ", done" : ""}`}
+              aria-label={`Step ${i + 1}, ${s.word}${s.done ? ", done" : ""}`}
               onClick={() => setAt(i)}
             >
               <span class="guide-dot" aria-hidden="true">

@@ -1,6 +1,13 @@
 import { describe, expect, it } from "vitest";
 import type { PullProgress } from "../../contract";
-import { compactCount, modelMark, parameterCount, pullLine } from "./rules";
+import {
+  compactCount,
+  modelMark,
+  parameterCount,
+  pullLine,
+  resultSubLine,
+  searchView,
+} from "./rules";
 
 describe("model names", () => {
   it.each([
@@ -85,4 +92,56 @@ describe("the pull line", () => {
   ])("%s", (_name, pull, cap, line, percent) =>
     expect(pullLine(pull, cap)).toEqual({ line, percent }),
   );
+});
+
+describe("what the search page shows", () => {
+  const result = (id: string, kind: string | null, suggested = false) => ({
+    id,
+    name: id,
+    owner: "o",
+    downloads: 0,
+    likes: 0,
+    suggested,
+    blurb: null,
+    kind,
+  });
+  const results = [
+    result("a", "coding", true),
+    result("b", "chat", true),
+    result("c", "coding", true),
+    result("d", "chat", true),
+    result("e", "coding"),
+  ];
+  it.each<[string, string, string | null, string[], string[], string[], string]>([
+    ["suggestions", "", null, ["a", "b", "c"], ["coding", "chat"], ["d", "e"], "More to try"],
+    ["a kind chosen", "", "chat", [], ["coding", "chat"], ["b", "d"], "chat"],
+    [
+      "typed text ignores the kind",
+      "x",
+      "chat",
+      [],
+      [],
+      ["a", "b", "c", "d", "e"],
+      "On Hugging Face",
+    ],
+  ])("%s", (_name, text, kind, shelf, chips, rows, head) => {
+    const view = searchView(results, text, kind);
+    expect([
+      view.shelf.map((r) => r.id),
+      view.chips,
+      view.rows.map((r) => r.id),
+      view.head,
+    ]).toEqual([shelf, chips, rows, head]);
+  });
+  it("titles a list without a shelf", () => {
+    expect(searchView([result("x", null)], "", null)).toMatchObject({
+      head: "Worth trying",
+      chips: [],
+    });
+  });
+  it.each([
+    [{ ...result("a", null), blurb: "Small." }, "Small."],
+    [{ ...result("a", null), downloads: 1_234_567 }, "o · 1.2M pulls"],
+    [result("a", null), "o"],
+  ])("sub-line %#", (item, line) => expect(resultSubLine(item)).toBe(line));
 });
