@@ -59,6 +59,7 @@ export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigatio
 
   return (
     <section class="models" aria-label="Get a model">
+      <h1 class="visually-hidden">Get a model</h1>
       <div class="search-box">
         <AgentMark id="huggingface" name="Hugging Face" />
         <input
