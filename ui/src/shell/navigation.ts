@@ -3,6 +3,7 @@
 // the stack holds route values, so a sub-page's own choices (its tab) live in its route. A fresh
 // panel starts on Home.
 import { computed, signal } from "@preact/signals";
+import type { SearchItem } from "../contract";
 
 export type SectionId = "status" | "activity" | "settings";
 
@@ -73,7 +74,14 @@ export type SubPageRoute =
   | { kind: "ai-subscriptions"; tab: "available" | "yours" }
   | { kind: "ai-page"; runtime: string; from: "home" | "subscriptions" }
   | { kind: "model-search"; runtime: string }
-  | { kind: "model-detail"; runtime: string; model: string; tab: "get" | "about" };
+  // `item` is the search result the detail was opened from, when there was one.
+  | {
+      kind: "model-detail";
+      runtime: string;
+      model: string;
+      tab: "get" | "about";
+      item?: SearchItem;
+    };
 
 export type SubPageKind = SubPageRoute["kind"];
 
@@ -104,6 +112,9 @@ export function createNavigation(
     settings: "account",
   });
   const stack = signal<SubPageRoute[]>([]);
+  // Choices that one sub-page hands to the next of its kind while the panel lives: the AI
+  // page's view, the model detail's tab.
+  const remembered = signal<{ aiView?: string; modelTab?: "get" | "about" }>({});
   const top = computed(() => stack.value[stack.value.length - 1] ?? null);
   // The section tab showing under the header while no sub-page is open.
   const currentTab = computed<TabRoute>(
@@ -116,6 +127,7 @@ export function createNavigation(
     stack,
     top,
     currentTab,
+    remembered,
     // Choosing a section closes every sub-page at once (and whatever they had pending).
     chooseSection(id: SectionId) {
       if (stack.value.length > 0) {

@@ -3,6 +3,11 @@
 import type { ComponentChildren, JSX } from "preact";
 import type { RootStore } from "../store/root";
 import type { Navigation, SubPageRoute, TabRoute, TabSpec } from "./navigation";
+import { AiPage } from "../screens/ais/AiPage";
+import { AisTab, AiSubscriptions } from "../screens/ais/AisTab";
+import { aiEntries, findEntry } from "../screens/ais/rules";
+import { ModelDetail } from "../screens/models/ModelDetail";
+import { ModelSearch } from "../screens/models/ModelSearch";
 import { Placeholder } from "./Placeholder";
 import { appPageView } from "../screens/apps/AppPage";
 import { AppsTab } from "../screens/apps/AppsTab";
@@ -19,7 +24,7 @@ export function TabScreen({
     case "status":
       switch (route.tab) {
         case "ai":
-          return <Placeholder name="AIs" />;
+          return <AisTab nav={nav} />;
         case "apps":
           return <AppsTab nav={nav} />;
       }
@@ -68,15 +73,50 @@ export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigati
     case "app-page":
       return appPageView(route, store, nav);
     case "ai-subscriptions":
-      return { back: "Home", body: <Placeholder name="AI subscriptions" /> };
+      return {
+        back: "Home",
+        tabs: {
+          id: "more-ai",
+          label: "More AI",
+          tabs: [
+            { id: "available", label: "Available" },
+            { id: "yours", label: "Yours" },
+          ],
+          selected: route.tab,
+          select: (tab) => ({ ...route, tab: tab as typeof route.tab }),
+        },
+        body: <AiSubscriptions route={route} nav={nav} />,
+      };
     case "ai-page":
       return {
         back: route.from === "subscriptions" ? "AI subscriptions" : "Home",
-        body: <Placeholder name="AI page" />,
+        body: <AiPage route={route} nav={nav} />,
       };
     case "model-search":
-      return { back: "Back", body: <Placeholder name="Model search" /> };
+      return {
+        back: findEntry(aiEntries(store.status.value), route.runtime)?.installed
+          ? findEntry(aiEntries(store.status.value), route.runtime)!.name
+          : "Back",
+        body: <ModelSearch route={route} nav={nav} />,
+      };
     case "model-detail":
-      return { back: "Get a model", body: <Placeholder name="Model detail" /> };
+      return {
+        back: "Get a model",
+        tabs: {
+          id: "model-detail",
+          label: `About ${route.item?.name ?? route.model}`,
+          tabs: [
+            { id: "get", label: "Get" },
+            { id: "about", label: "About" },
+          ],
+          selected: route.tab,
+          select: (tab) => {
+            const chosen = tab as typeof route.tab;
+            nav.remembered.value = { ...nav.remembered.value, modelTab: chosen };
+            return { ...route, tab: chosen };
+          },
+        },
+        body: <ModelDetail route={route} />,
+      };
   }
 }

@@ -15,7 +15,19 @@ export function createModelsStore(core: Core, shared: Shared) {
     }),
   ];
 
-  return { pull, subscribe };
+  // Starts a pull unless one is running: the card shows "Starting…" at once, and a call that
+  // fails ends the pull with its error.
+  const startPull = async (runtime: string, model: string) => {
+    if (pull.value && !pull.value.done) return;
+    pull.value = { model, status: "Starting…", total: null, completed: null, done: false };
+    try {
+      await core.invoke("pull_model", { runtime, model });
+    } catch (failure) {
+      pull.value = { model, done: true, error: String(failure) };
+    }
+  };
+
+  return { pull, subscribe, startPull };
 }
 
 export type ModelsStore = ReturnType<typeof createModelsStore>;

@@ -1,0 +1,445 @@
+// What the AI screens show, worked out from the status record: the agents this page knows of,
+// one entry per AI (installed or not here), and the words, lines and choices derived from them.
+import type { ModelInfo, Policy, Status } from "../../contract";
+import { agentStateWord } from "../../store/summary";
+
+export interface KnownAgent {
+  id: string;
+  name: string;
+  blurb: string;
+  costs: string;
+  pays: string;
+  supported: boolean;
+  url: string | null;
+  install: string | null;
+  signIn: string | null;
+  signInNote: string | null;
+  download: boolean;
+}
+
+const agent = (
+  id: string,
+  name: string,
+  blurb: string,
+  costs: string,
+  pays: string,
+  more: Partial<KnownAgent> = {},
+): KnownAgent => ({
+  id,
+  name,
+  blurb,
+  costs,
+  pays,
+  supported: false,
+  url: null,
+  install: null,
+  signIn: null,
+  signInNote: null,
+  download: false,
+  ...more,
+});
+
+// The agents the page knows of, in the order it lists them.
+export const catalogue: KnownAgent[] = [
+  agent(
+    "claude-code",
+    "Claude Code",
+    "Anthropic's agent, in a terminal. Runs on the Claude plan you have.",
+    "Your Claude plan",
+    "Claude plan",
+    {
+      supported: true,
+      url: "https://www.anthropic.com/claude-code",
+      install: "npm install -g @anthropic-ai/claude-code",
+      signIn: "claude auth login",
+    },
+  ),
+  agent(
+    "codex",
+    "Codex CLI",
+    "OpenAI's agent, in a terminal. Runs on the ChatGPT plan you have.",
+    "Your ChatGPT plan",
+    "ChatGPT plan",
+    {
+      supported: true,
+      url: "https://developers.openai.com/codex/cli",
+      install: "npm install -g @openai/codex",
+      signIn: "codex login",
+    },
+  ),
+  agent(
+    "ollama",
+    "Ollama",
+    "Open models, on your own machine. Nothing it answers leaves it.",
+    "Your computer",
+    "Your computer",
+    {
+      supported: true,
+      url: "https://ollama.com/",
+      signInNote: "Nothing to sign in to",
+      download: true,
+    },
+  ),
+  agent(
+    "opencode",
+    "OpenCode",
+    "An open-source terminal agent that brings its own provider.",
+    "A provider of your own",
+    "Your provider",
+    { signIn: "opencode auth" },
+  ),
+  agent(
+    "cursor-agent",
+    "Cursor",
+    "Cursor's agent, outside the editor. Runs on a Cursor plan.",
+    "Your Cursor plan",
+    "Cursor plan",
+    { signIn: "cursor-agent" },
+  ),
+  agent(
+    "grok",
+    "Grok CLI",
+    "xAI's agent, in a terminal. Runs on a Grok plan.",
+    "Your Grok plan",
+    "Grok plan",
+    { signIn: "grok login" },
+  ),
+  agent(
+    "antigravity",
+    "Antigravity",
+    "Google's agent-first editor, signed in with a Google account.",
+    "Your Google account",
+    "Google account",
+    { signInNote: "In a browser, with a Google account" },
+  ),
+];
+
+// One AI as the screens show it. `authenticated` is null when the record does not say.
+export interface AiEntry {
+  id: string;
+  name: string;
+  version: string | null;
+  costClass: string | null;
+  authenticated: boolean | null;
+  authHint: string | null;
+  plan: string | null;
+  installed: boolean;
+  known: KnownAgent | null;
+  models: string[];
+  details: Record<string, ModelInfo>;
+  endpoint: string | null;
+  choosesModel: boolean;
+  defaultModel: string | null;
+}
+
+export interface AiEntries {
+  installed: AiEntry[];
+  notHere: AiEntry[];
+}
+
+const text = (value: unknown): string | null =>
+  typeof value === "string" && value !== "" ? value : null;
+const known = (id: string) => catalogue.find((k) => k.id === id) ?? null;
+const list = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
+
+const blank = (id: string, name: string): AiEntry => ({
+  id,
+  name,
+  version: null,
+  costClass: null,
+  authenticated: null,
+  authHint: null,
+  plan: null,
+  installed: true,
+  known: known(id),
+  models: [],
+  details: {},
+  endpoint: null,
+  choosesModel: false,
+  defaultModel: null,
+});
+
+export function aiEntries(status: Status | null): AiEntries {
+  const defaults = status?.policy?.defaultModels ?? {};
+  const runtimes = list<Status["runtimes"][number]>(status?.runtimes).filter(
+    (r) => r && typeof r.id === "string" && r.id !== "shell",
+  );
+  const unusable = list<Status["unusable"][number]>(status?.unusable).filter(
+    (u) => u && typeof u.id === "string",
+  );
+  const fromRuntimes = runtimes.map((r): AiEntry => {
+    const details: Record<string, ModelInfo> = {};
+    for (const info of list<ModelInfo>(r.modelInfo)) {
+      if (info && typeof info.name === "string") details[info.name] = info;
+    }
+    return {
+      ...blank(r.id, text(r.displayName) ?? r.id),
+      version: text(r.version),
+      costClass: text(r.costClass),
+      authenticated: typeof r.authenticated === "boolean" ? r.authenticated : null,
+      plan: text(r.plan),
+      models: list<unknown>(r.models).filter((m): m is string => typeof m === "string"),
+      details,
+      endpoint: text(r.endpoint),
+      choosesModel: r.choosesModel === true,
+      defaultModel: text(defaults[r.id]),
+    };
+  });
+  const fromUnusable = unusable.map((u): AiEntry => ({
+    ...blank(u.id, text(u.displayName) ?? u.id),
+    authenticated: false,
+    authHint: text(u.authHint),
+  }));
+  const installed = [...fromRuntimes, ...fromUnusable];
+  const here = new Set(installed.map((e) => e.id));
+  const notHere = catalogue
+    .filter((k) => !here.has(k.id))
+    .map((k): AiEntry => ({ ...blank(k.id, k.name), installed: false }));
+  return { installed, notHere };
+}
+
+// An AI the page was asked about that no list holds (gone since the page opened, say).
+export const unlistedEntry = (id: string): AiEntry => ({ ...blank(id, id), installed: false });
+
+export function findEntry(entries: AiEntries, id: string): AiEntry | null {
+  return [...entries.installed, ...entries.notHere].find((e) => e.id === id) ?? null;
+}
+
+export function costWord(costClass: string): string {
+  switch (costClass) {
+    case "user-subscription":
+      return "Your plan";
+    case "user-hardware":
+      return "Your computer";
+    case "frontier":
+      return "Per token";
+    default:
+      return costClass;
+  }
+}
+
+export function payLine(entry: AiEntry): string {
+  if (entry.costClass === "user-hardware" || entry.known?.pays === "Your computer") {
+    return "Free · runs on your computer";
+  }
+  return entry.known?.costs ?? entry.authHint ?? "";
+}
+
+export const readyToUse = (entry: AiEntry): boolean =>
+  entry.installed &&
+  (entry.authenticated === true || (!entry.known?.signIn && !!entry.known?.signInNote));
+
+export const hasModelsView = (entry: AiEntry): boolean =>
+  entry.installed && (entry.choosesModel || entry.models.length > 1);
+
+export function effectiveDefault(installed: AiEntry[], policy: Policy | null): AiEntry | null {
+  const usable = installed.filter((e) => e.authenticated !== false);
+  const preferred = policy?.preferRuntime;
+  return usable.find((e) => e.id === preferred) ?? usable[0] ?? null;
+}
+
+const signInCommands: Record<string, string> = {
+  "claude-code": "claude auth login",
+  codex: "codex login",
+};
+
+export function signInCommand(entry: AiEntry): string | null {
+  if (!entry.installed) return entry.known?.signIn ?? null;
+  if (entry.authenticated !== false) return null;
+  const command = signInCommands[entry.id];
+  if (!command) return null;
+  if (entry.authHint !== null && !entry.authHint.includes(command)) return null;
+  return command;
+}
+
+// The host of a page address, without a leading "www." label.
+export function hostOf(url: string): string {
+  try {
+    return new URL(url).hostname.replace(/^www\./, "");
+  } catch {
+    return url;
+  }
+}
+
+// Model sizes and download progress: "12 GB" from 10 GB up, "4.2 GB" from 1 GB, else megabytes.
+export function decimalSize(bytes: unknown): string {
+  if (typeof bytes !== "number" || !Number.isFinite(bytes) || bytes <= 0) return "";
+  if (bytes >= 1e10) return `${Math.round(bytes / 1e9)} GB`;
+  if (bytes >= 1e9) return `${(bytes / 1e9).toFixed(1)} GB`;
+  return `${Math.max(1, Math.round(bytes / 1e6))} MB`;
+}
+
+// The line under an installed AI's name on the AIs tab.
+export function homeSubLine(entry: AiEntry): string {
+  if (entry.authHint) return entry.authHint;
+  if (entry.version) return entry.version;
+  if (entry.defaultModel) return entry.defaultModel;
+  if (entry.choosesModel) return `${entry.models.length} models`;
+  if (entry.costClass === "user-hardware") return "Local model";
+  return "";
+}
+
+// ---- The AI page ----
+
+export function pageBlurb(entry: AiEntry): string {
+  if (entry.installed) {
+    if (entry.authenticated === false) {
+      return "Installed here, and signed out — so nothing is sent to it.";
+    }
+    if (entry.costClass === "user-hardware") {
+      return "Runs on this computer. Nothing it answers leaves the machine.";
+    }
+    return "Installed and signed in. Apps you pair can be served by it.";
+  }
+  return entry.known?.blurb ?? "Not on this machine.";
+}
+
+export interface PageCell {
+  caption: string;
+  value: string;
+  line: string;
+  warn?: boolean;
+}
+
+export function pageStrip(entry: AiEntry): PageCell[] {
+  const state = agentStateWord(entry);
+  const status: PageCell = entry.installed
+    ? {
+        caption: "Status",
+        value: state.text,
+        warn: state.tone === "warn",
+        line:
+          entry.authenticated === false
+            ? "not being used"
+            : entry.authenticated === true
+              ? "apps can use it"
+              : "we could not tell",
+      }
+    : {
+        caption: "Status",
+        value: "Not installed",
+        line: entry.known && !entry.known.supported ? "and not supported yet" : "",
+      };
+  const second: PageCell =
+    !entry.version && entry.choosesModel && entry.models.length > 0
+      ? { caption: "Models", value: String(entry.models.length), line: "on this machine" }
+      : {
+          caption: "Version",
+          value: entry.version ?? "—",
+          line: entry.version ? "installed" : entry.installed ? "not reported" : "nothing here yet",
+        };
+  const third: PageCell = {
+    caption: entry.plan ? "Plan" : "Pays",
+    value:
+      entry.plan ??
+      (entry.costClass ? costWord(entry.costClass) : null) ??
+      entry.known?.pays ??
+      "—",
+    line: entry.plan
+      ? "already paid for"
+      : entry.costClass
+        ? "for a run"
+        : entry.installed
+          ? "once you sign in"
+          : "if you had it",
+  };
+  return [status, second, third];
+}
+
+export type AiView = "Set up" | "Get it" | "Overview" | "Models" | "Permissions";
+
+// The AI page's views in order. Permissions are left out until this page can show them.
+export function pageViews(entry: AiEntry): AiView[] {
+  const views: AiView[] = [];
+  if (entry.known && !readyToUse(entry)) views.push(entry.installed ? "Set up" : "Get it");
+  views.push("Overview");
+  if (hasModelsView(entry)) views.push("Models");
+  return views;
+}
+
+// The view a newly shown AI page starts on: the one chosen last, when this page has it.
+export const startingView = (views: AiView[], remembered: string | undefined): AiView =>
+  views.find((v) => v === remembered) ?? views[0]!;
+
+// The sub-line of a model: what is known of its parameters, quantisation and (optionally) size.
+export function modelFacts(info: ModelInfo | undefined, withSize: boolean): string {
+  if (!info) return "";
+  const parts = [text(info.parameters), text(info.quantization)];
+  if (withSize) parts.push(text(decimalSize(info.size)));
+  return parts.filter((p): p is string => p !== null).join(" · ");
+}
+
+// ---- The setup guide ----
+
+export interface GuideStep {
+  word: "Install" | "Sign in" | "Ready";
+  done: boolean;
+  title: string;
+  command: string | null;
+  note: string;
+  action: { kind: "install" | "open" | "sign-in"; label: string } | null;
+}
+
+const namesOtherCommand = (hint: string, command: string): boolean =>
+  [...hint.matchAll(/`([^`]+)`/g)].some((m) => m[1] !== command);
+
+export function guideSteps(entry: AiEntry): GuideStep[] {
+  const k = entry.known;
+  const command = signInCommand(entry);
+  const install: GuideStep = {
+    word: "Install",
+    done: entry.installed,
+    title: entry.installed ? `${entry.name} is installed` : `Install ${entry.name}`,
+    command: entry.installed ? null : (k?.install ?? null),
+    note: entry.installed
+      ? `Found on this machine${entry.version ? `, version ${entry.version}` : ""}.`
+      : k?.install
+        ? ""
+        : k?.download && k.url
+          ? `Downloaded from ${hostOf(k.url)} and checked before it's installed.`
+          : `${entry.name} installs from its own site.`,
+    action: entry.installed
+      ? null
+      : k?.install
+        ? { kind: "install", label: "Install" }
+        : k?.url
+          ? { kind: "open", label: "Open the site" }
+          : null,
+  };
+  const signedIn = entry.authenticated === true;
+  const nothingToSignIn = entry.installed && !command && !k?.signIn && !!k?.signInNote;
+  const signInNote = signedIn
+    ? entry.plan
+      ? `On ${entry.plan}.`
+      : "Its own login, and this app never saw it."
+    : command
+      ? entry.authHint && namesOtherCommand(entry.authHint, command)
+        ? entry.authHint
+        : ""
+      : (entry.authHint ?? k?.signInNote ?? "");
+  const signIn: GuideStep = {
+    word: "Sign in",
+    done: signedIn || nothingToSignIn,
+    title: signedIn ? `Signed in to ${entry.name}` : `Sign in to ${entry.name}`,
+    command: signedIn ? null : command,
+    note: signInNote,
+    action: command && !signedIn ? { kind: "sign-in", label: "Sign in" } : null,
+  };
+  const ready = entry.installed && (signedIn || nothingToSignIn);
+  const last: GuideStep = {
+    word: "Ready",
+    done: ready,
+    title: ready ? "Ready to use" : "Then it's ready",
+    command: null,
+    note: ready
+      ? `Apps you pair can be served by ${entry.name}.`
+      : `${entry.name} appears on Home by itself, and apps you pair can be served by it.`,
+    action: null,
+  };
+  return [install, signIn, last];
+}
+
+export const firstOpenStep = (steps: GuideStep[]): number => {
+  const open = steps.findIndex((s) => !s.done);
+  return open === -1 ? steps.length - 1 : open;
+};

@@ -1,0 +1,129 @@
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/preact";
+import { afterEach, describe, expect, it } from "vitest";
+import { aiScenarios } from "../../../dev/aisScenarios";
+import { copy } from "../../../dev/scenarios";
+import type { Status } from "../../contract";
+import { createNavigation } from "../../shell/navigation";
+import { Panel } from "../../shell/Panel";
+import { renderIn, storeWithStatus } from "../../testing/store";
+
+const rowNames = (card: Element) =>
+  [...card.querySelectorAll(".row-name")].map((n) => n.textContent);
+
+const stops: (() => void)[] = [];
+afterEach(() => stops.splice(0).forEach((stop) => stop()));
+
+function panelWith(record: Status) {
+  const made = storeWithStatus(record);
+  stops.push(made.store.start());
+  const nav = createNavigation();
+  renderIn(made.store, <Panel navigation={nav} />);
+  return { ...made, nav };
+}
+
+describe("the AIs tab", () => {
+  it("lists Ollama, then a signed-out Codex, with the default and the warn tag", () => {
+    const record: Status = {
+      ...copy(aiScenarios.ais!),
+      runtimes: [aiScenarios.ais!.runtimes[0]!, aiScenarios.ais!.runtimes[2]!],
+    };
+    panelWith(record);
+    const tab = document.getElementById("status-ai-panel")!;
+    const [list, more] = [...tab.querySelectorAll(".card")];
+    expect(rowNames(list!)).toEqual(["Ollama", "Codex CLI"]);
+    const [ollama, codex] = [...list!.querySelectorAll(".row")];
+    expect(within(ollama as HTMLElement).getByText("Default")).toBeTruthy();
+    expect(within(ollama as HTMLElement).getByText("llama3.1:8b")).toBeTruthy();
+    expect(within(codex as HTMLElement).getByText("Needs signing in").className).toContain("warn");
+    expect(within(codex as HTMLElement).queryByText("Default")).toBeNull();
+    expect(rowNames(more!)).toEqual(["Add more"]);
+  });
+
+  it("offers the supported agents when none is here", () => {
+    const { core, store } = panelWith(copy(aiScenarios["no-ais"]!));
+    const tab = document.getElementById("status-ai-panel")!;
+    expect(rowNames(tab)).toEqual(["Claude Code", "Codex CLI", "Ollama"]);
+    expect(within(tab).queryByText("Add more")).toBeNull();
+    fireEvent.click(within(tab).getByRole("button", { name: /^Get\s*Ollama$/ }));
+    expect(core.callsOf("open_url")[0]!.args).toEqual({ url: "https://ollama.com/" });
+    expect(store.errorLine.value).toBeNull();
+  });
+});
+
+describe("the AI page", () => {
+  it("installs Claude Code, moves to signing in, and shows it installed after the next check", async () => {
+    const { core, store, nav } = panelWith(copy(aiScenarios["no-ais"]!));
+    act(() => nav.open({ kind: "ai-page", runtime: "claude-code", from: "home" }));
+    expect(screen.getByRole("button", { name: "Get it", pressed: true })).toBeTruthy();
+    expect(screen.getByText("How to get it")).toBeTruthy();
+    expect(screen.getByText("Install Claude Code")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: /^Install/ }));
+    await waitFor(() => expect(screen.getByText("Sign in to Claude Code")).toBeTruthy());
+    expect(core.callsOf("install_cli").map((c) => c.args)).toEqual([{ runtime: "claude-code" }]);
+    expect(core.callsOf("refresh")).toHaveLength(0);
+
+    // The agent is installed meanwhile, signed out; coming back to the window checks again.
+    core.status = {
+      ...core.status!,
+      unusable: [{ id: "claude-code", displayName: "Claude Code", authHint: null }],
+    };
+    act(() => void window.dispatchEvent(new Event("focus")));
+    await waitFor(() => expect(core.callsOf("refresh")).toHaveLength(1));
+    await waitFor(() =>
+      expect(screen.getByRole("button", { name: "Step 1, Install, done" })).toBeTruthy(),
+    );
+    // The step shown stays where the person left it.
+    expect(screen.getByText("Sign in to Claude Code")).toBeTruthy();
+    expect(screen.getByText("Finish setting it up")).toBeTruthy();
+    expect(store.busy.value).toBe(false);
+  });
+
+  it("shows a failed install on the error line and stays on the step", async () => {
+    const { core, store, nav } = panelWith(copy(aiScenarios["no-ais"]!));
+    core.failures.install_cli = "Couldn't open a terminal: no such file";
+    act(() => nav.open({ kind: "ai-page", runtime: "codex", from: "home" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Install/ }));
+    await waitFor(() =>
+      expect(store.errorLine.value).toBe("Couldn't open a terminal: no such file"),
+    );
+    expect(screen.getByText("Install Codex CLI")).toBeTruthy();
+  });
+
+  it("shows an agent this computer can't serve as coming soon", () => {
+    const { nav } = panelWith(copy(aiScenarios.ais!));
+    act(() => nav.open({ kind: "ai-page", runtime: "cursor-agent", from: "home" }));
+    expect(screen.getByRole("button", { name: "Get it", pressed: true })).toBeTruthy();
+    expect(screen.getByText("Coming soon")).toBeTruthy();
+    expect(screen.getByText(/This machine can't serve Cursor yet\./)).toBeTruthy();
+    expect(screen.getByText(/Signing in happens in Cursor's own terminal/)).toBeTruthy();
+  });
+
+  it("makes an AI the default and picks a model, remembering the view for the next page", async () => {
+    const { core, nav } = panelWith(copy(aiScenarios.ais!));
+    act(() => nav.open({ kind: "ai-page", runtime: "ollama", from: "home" }));
+    fireEvent.click(screen.getByRole("button", { name: /Make this your default/ }));
+    await waitFor(() => expect(screen.getByText("Your default AI")).toBeTruthy());
+    expect(core.callsOf("set_policy")[0]!.args).toEqual({
+      change: { kind: "preferRuntime", runtime: "ollama" },
+    });
+
+    fireEvent.click(
+      screen.getByRole("button", { name: "Model when a run names none: llama3.1:8b. Change it." }),
+    );
+    expect(screen.getByRole("button", { name: "Models", pressed: true })).toBeTruthy();
+    expect(screen.getByText("Models on this machine")).toBeTruthy();
+    fireEvent.click(screen.getByText("qwen2.5-coder:7b"));
+    await waitFor(() => expect(core.callsOf("set_policy")).toHaveLength(2));
+    expect(core.callsOf("set_policy")[1]!.args).toEqual({
+      change: { kind: "defaultModel", runtime: "ollama", model: "qwen2.5-coder:7b" },
+    });
+    await waitFor(() => expect(screen.getByText(/or one that isn't here — get/)).toBeTruthy());
+
+    act(() => nav.back());
+    act(() => nav.open({ kind: "ai-page", runtime: "claude-code", from: "home" }));
+    // Claude Code has no models view: it shows its first view.
+    expect(screen.queryByRole("group", { name: "Views" })).toBeNull();
+    expect(screen.getByText("Information")).toBeTruthy();
+  });
+});

@@ -1,0 +1,186 @@
+// One model: why it, the builds to download, and what its card says.
+import type { JSX } from "preact";
+import { useEffect, useState } from "preact/hooks";
+import { Group, InfoRow, Note, Row } from "../../controls/Blocks";
+import { Button, GetButton } from "../../controls/Buttons";
+import { TabPanel } from "../../controls/SegmentedTabs";
+import type { ModelCard, ModelOption } from "../../contract";
+import type { SubPageRoute } from "../../shell/navigation";
+import { useStore } from "../../store/root";
+import { ModelMark } from "../ais/Marks";
+import { useHave } from "./ModelSearch";
+import { PullCard } from "./PullCard";
+import { compactCount, decimalSize, parameterCount, pullRunning } from "./rules";
+import "./models.css";
+
+type DetailRoute = Extract<SubPageRoute, { kind: "model-detail" }>;
+
+type Answer<T> =
+  { state: "asking" } | { state: "failed"; error: string } | { state: "here"; value: T };
+
+const day = (text: string | null): string | null => {
+  if (!text) return null;
+  const at = new Date(text);
+  if (Number.isNaN(at.getTime())) return null;
+  return at.toLocaleDateString("en-GB", { day: "numeric", month: "long", year: "numeric" });
+};
+
+function GetView(props: { route: DetailRoute; options: Answer<ModelOption[]> }): JSX.Element {
+  const store = useStore();
+  const { route, options } = props;
+  const have = useHave(route.runtime);
+  const blocked = store.busy.value || pullRunning(store.models.pull.value);
+  const list = options.state === "here" ? options.value : [];
+  const get = (option: ModelOption) => void store.models.startPull(route.runtime, option.id);
+  return (
+    <>
+      {route.item?.blurb && (
+        <Group title="Why this one">
+          <p class="card-line">{route.item.blurb}</p>
+        </Group>
+      )}
+      <PullCard capAt100={false} />
+      <Group
+        title="Ways to download it"
+        aside={list.length > 1 ? list.length : "Download"}
+        note="Smaller builds run on less and answer worse."
+      >
+        {options.state === "asking" && <p class="card-line">Asking Hugging Face…</p>}
+        {options.state === "failed" && <p class="card-line">{options.error}</p>}
+        {options.state === "here" && list.length === 0 && (
+          <p class="card-line">No GGUF build of this one to download.</p>
+        )}
+        {list.map((option) => (
+          <Row
+            key={option.id}
+            name={<span class="mono">{option.label}</span>}
+            sub={option.recommended ? "The one to take if you're unsure" : undefined}
+            trail={
+              <>
+                {decimalSize(option.size)}
+                {have.has(option.id) ? (
+                  <span class="tag">Downloaded</span>
+                ) : option.recommended ? (
+                  <Button kind="primary" disabled={blocked} onPress={() => get(option)}>
+                    Get<span class="visually-hidden"> {option.label}</span>
+                  </Button>
+                ) : (
+                  <GetButton
+                    label="Get"
+                    what={option.label}
+                    disabled={blocked}
+                    onPress={() => get(option)}
+                  />
+                )}
+              </>
+            }
+          />
+        ))}
+      </Group>
+    </>
+  );
+}
+
+function AboutView({ card, name }: { card: ModelCard; name: string }): JSX.Element {
+  const { openPage } = useStore();
+  const params = card.params || parameterCount(name);
+  const updated = day(card.updated);
+  const readme = Array.isArray(card.readme) ? card.readme : [];
+  return (
+    <>
+      <Group title="What it is" aside={`${compactCount(card.downloads)} pulls`}>
+        {params && <InfoRow name="Parameters" value={params} />}
+        {typeof card.context === "number" && card.context > 0 && (
+          <InfoRow name="Context" value={`${compactCount(card.context)} tokens`} />
+        )}
+        {card.architecture && (
+          <InfoRow name="Architecture" value={<span class="mono">{card.architecture}</span>} />
+        )}
+        {card.base && <InfoRow name="Based on" value={<span class="mono">{card.base}</span>} />}
+        {card.license && <InfoRow name="Licence" value={card.license} />}
+        {updated && <InfoRow name="Updated" value={updated} />}
+        <InfoRow
+          name="Its card"
+          value={
+            <button type="button" class="link-button mono" onClick={() => void openPage(card.url)}>
+              {card.repo}
+            </button>
+          }
+        />
+      </Group>
+      {readme.length > 0 ? (
+        <Group title="From its card">
+          <div class="readme">
+            {readme.map((block, i) =>
+              block.kind === "head" ? (
+                <h3 key={i}>{block.text}</h3>
+              ) : block.kind === "item" ? (
+                <p key={i} class="readme-item">
+                  {block.text}
+                </p>
+              ) : (
+                <p key={i}>{block.text}</p>
+              ),
+            )}
+          </div>
+        </Group>
+      ) : (
+        <Note>
+          {card.gated
+            ? "Its card is behind an agreement with the publisher, so only the facts above could be read. The full one is on Hugging Face."
+            : "This one publishes no card beyond the facts above."}
+        </Note>
+      )}
+    </>
+  );
+}
+
+export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
+  const { core } = useStore();
+  const [options, setOptions] = useState<Answer<ModelOption[]>>({ state: "asking" });
+  const [card, setCard] = useState<Answer<ModelCard>>({ state: "asking" });
+  const id = route.model;
+  useEffect(() => {
+    let shown = true;
+    setOptions({ state: "asking" });
+    setCard({ state: "asking" });
+    core.invoke("model_options", { id }).then(
+      (reply) =>
+        shown &&
+        setOptions({ state: "here", value: Array.isArray(reply?.options) ? reply.options : [] }),
+      (failure) => shown && setOptions({ state: "failed", error: String(failure) }),
+    );
+    core.invoke("model_card", { id }).then(
+      (reply) => shown && setCard({ state: "here", value: reply }),
+      () => shown && setCard({ state: "failed", error: "" }),
+    );
+    return () => {
+      shown = false;
+    };
+  }, [id]);
+  const item = route.item;
+  const name = item?.name ?? id;
+  return (
+    <section class="models" aria-label={name}>
+      <div class="ai-head">
+        <span class="ai-logo">
+          <ModelMark name={name} />
+        </span>
+        <div class="model-head-text">
+          <h1 class="ai-title mono">{name}</h1>
+          <p class="ai-blurb">
+            {item?.suggested
+              ? "From Ollama's own library, built with the right template and parameters."
+              : `${item?.owner ?? id.split("/").slice(-2, -1)[0] ?? ""} · on Hugging Face`}
+          </p>
+        </div>
+      </div>
+      <TabPanel rowId="model-detail" tabId="get" selected={route.tab === "get"}>
+        <GetView route={route} options={options} />
+      </TabPanel>
+      <TabPanel rowId="model-detail" tabId="about" selected={route.tab === "about"}>
+        {card.state === "here" && <AboutView card={card.value} name={name} />}
+      </TabPanel>
+    </section>
+  );
+}

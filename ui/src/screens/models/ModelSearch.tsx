@@ -1,0 +1,159 @@
+// Looking for a model to pull for one AI: the search box, the featured shelf, kind chips and
+// the list, with the running pull on top.
+import { useEffect, useMemo, useState } from "preact/hooks";
+import { Card, Note, Row } from "../../controls/Blocks";
+import { Chip, GetButton } from "../../controls/Buttons";
+import { Icon } from "../../controls/Icon";
+import type { SearchItem } from "../../contract";
+import type { Navigation, SubPageRoute } from "../../shell/navigation";
+import { useStore } from "../../store/root";
+import { AiIcon } from "../ais/icons";
+import { AgentMark, ModelMark } from "../ais/Marks";
+import { aiEntries, findEntry } from "../ais/rules";
+import { PullCard } from "./PullCard";
+import { pullRunning, resultSubLine, searchView } from "./rules";
+import { createModelSearch } from "./search";
+import "./models.css";
+
+type SearchRoute = Extract<SubPageRoute, { kind: "model-search" }>;
+
+// The models an AI already has, by name.
+export function useHave(runtime: string): Set<string> {
+  const status = useStore().status.value;
+  return new Set(findEntry(aiEntries(status), runtime)?.models ?? []);
+}
+
+export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigation }) {
+  const store = useStore();
+  const search = useMemo(() => createModelSearch(store.core), []);
+  const [text, setText] = useState("");
+  const [kind, setKind] = useState<string | null>(null);
+  useEffect(() => {
+    search.change("");
+    return search.dispose;
+  }, []);
+  const have = useHave(route.runtime);
+  const running = pullRunning(store.models.pull.value);
+  const looking = search.looking.value;
+  const { shelf, chips, rows, head } = searchView(search.results.value, text, kind);
+  const typed = text.trim();
+
+  const type = (value: string) => {
+    setText(value);
+    search.change(value);
+  };
+  const open = (item: SearchItem) =>
+    nav.open({
+      kind: "model-detail",
+      runtime: route.runtime,
+      model: item.id,
+      tab: nav.remembered.value.modelTab ?? "get",
+      item,
+    });
+  const get = (item: SearchItem) => void store.models.startPull(route.runtime, item.id);
+  const empty =
+    search.error.value ??
+    (typed
+      ? `Nothing on Hugging Face matches “${typed}”.`
+      : "Nothing to suggest just now — search for one by name.");
+
+  return (
+    <section class="models" aria-label="Get a model">
+      <h1 class="visually-hidden">Get a model</h1>
+      <div class="search-box">
+        <AgentMark id="huggingface" name="Hugging Face" />
+        <input
+          type="search"
+          value={text}
+          placeholder="Search Hugging Face"
+          aria-label="Search for a model"
+          autocomplete="off"
+          spellcheck={false}
+          onInput={(event) => type(event.currentTarget.value)}
+        />
+        {text !== "" && (
+          <button type="button" class="icon-btn" aria-label="Clear" onClick={() => type("")}>
+            <AiIcon name="close" size={15} />
+          </button>
+        )}
+      </div>
+      <PullCard capAt100 />
+      {shelf.length > 0 && (
+        <section class="group" aria-label="Featured models">
+          <div class="group-head">
+            <h2>Featured models</h2>
+          </div>
+          <div class="shelf">
+            {shelf.map((item, i) => (
+              <div class="shelf-card" key={item.id}>
+                <button type="button" class="shelf-open" onClick={() => open(item)}>
+                  <span class="eyebrow">{i === 0 ? "Start here" : (item.kind ?? "Model")}</span>
+                  <span class="shelf-name mono">{item.name}</span>
+                  <span class="shelf-blurb">{item.blurb}</span>
+                </button>
+                <div class="shelf-foot">
+                  <ModelMark name={item.name} />
+                  {have.has(item.id) ? (
+                    <span class="tag">Downloaded</span>
+                  ) : (
+                    <GetButton
+                      label="Get"
+                      what={item.name}
+                      disabled={running}
+                      onPress={() => get(item)}
+                    />
+                  )}
+                </div>
+              </div>
+            ))}
+          </div>
+        </section>
+      )}
+      {chips.length > 0 && (
+        <div class="chips" role="group" aria-label="Kinds">
+          <Chip pressed={kind === null} onPress={() => setKind(null)}>
+            All
+          </Chip>
+          {chips.map((k) => (
+            <Chip key={k} pressed={kind === k} onPress={() => setKind(kind === k ? null : k)}>
+              {k}
+            </Chip>
+          ))}
+        </div>
+      )}
+      <section class="group" aria-label={head}>
+        <div class="group-head">
+          <h2>{head}</h2>
+          <div class="group-aside" aria-live="polite">
+            {looking ? "Looking…" : rows.length}
+          </div>
+        </div>
+        <Card>
+          {rows.map((item) => (
+            <Row
+              key={item.id}
+              lead={<ModelMark name={item.name} />}
+              name={<span class="mono">{item.name}</span>}
+              sub={resultSubLine(item)}
+              onPress={() => open(item)}
+              trail={
+                <>
+                  {have.has(item.id) && <span class="tag">Downloaded</span>}
+                  <span class="row-chevron">
+                    <Icon name="chevronRight" />
+                  </span>
+                </>
+              }
+            />
+          ))}
+          {rows.length === 0 && !looking && <p class="card-line">{empty}</p>}
+        </Card>
+      </section>
+      <Note>
+        {route.runtime === "ollama" ? "Ollama" : route.runtime} downloads these and keeps them on
+        this computer. Small models are quick and unreliable at using tools; large ones are slower
+        and much better at it.
+      </Note>
+    </section>
+  );
+}

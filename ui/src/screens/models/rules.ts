@@ -1,0 +1,104 @@
+// Words and numbers of the model screens: parameter counts, compact counts, family marks and
+// the pull card's line.
+import type { PullProgress, SearchItem } from "../../contract";
+import { decimalSize } from "../ais/rules";
+
+export { decimalSize };
+
+// "8B" from "llama3.1:8b": the first number followed, after optional spaces, by a "b" that ends
+// a word.
+export function parameterCount(name: string): string | null {
+  const match = /(\d+(?:\.\d+)?)\s*b(?![a-z0-9])/i.exec(name);
+  return match ? `${match[1]}B` : null;
+}
+
+// Downloads and context lengths: "1.2M", "12M", "4k", "950".
+export function compactCount(value: unknown): string {
+  if (typeof value !== "number" || !Number.isFinite(value) || value < 0) return "0";
+  if (value >= 1e7) return `${Math.round(value / 1e6)}M`;
+  if (value >= 1e6) return `${(value / 1e6).toFixed(1)}M`;
+  if (value >= 1e3) return `${Math.round(value / 1e3)}k`;
+  return String(Math.round(value));
+}
+
+export type Family = "qwen" | "llama" | "deepseek" | "gemma" | "mistral" | "phi" | "gpt-oss";
+
+// Tried in this order; the first that matches at the start of a word wins.
+const families: [Family, RegExp][] = [
+  ["qwen", /qwen|qwq/],
+  ["llama", /llama|codellama/],
+  ["deepseek", /deepseek/],
+  ["gemma", /gemma|codegemma/],
+  ["mistral", /mixtral|mistral|ministral|magistral|devstral|codestral/],
+  ["phi", /phi-?\d/],
+  ["gpt-oss", /gpt-oss/],
+].map(([family, pattern]) => [
+  family as Family,
+  new RegExp(`(?:^|[^a-z0-9])(?:${(pattern as RegExp).source})`, "i"),
+]);
+
+export type ModelMark = { family: Family } | { text: string };
+
+export function modelMark(name: string): ModelMark {
+  for (const [family, pattern] of families) if (pattern.test(name)) return { family };
+  return { text: parameterCount(name) ?? "GG" };
+}
+
+export const pullRunning = (pull: PullProgress | null): boolean => pull !== null && !pull.done;
+
+// The pull card's line and its bar: a percentage when both sizes are known, else the runner's
+// status, else "Starting…". The search page caps the percentage at 100.
+export function pullLine(
+  pull: PullProgress,
+  capAt100: boolean,
+): { line: string; percent: number | null } {
+  if (pull.done) return { line: "", percent: null };
+  const { completed, total } = pull;
+  if (
+    typeof completed === "number" &&
+    typeof total === "number" &&
+    Number.isFinite(completed) &&
+    Number.isFinite(total) &&
+    total > 0 &&
+    completed >= 0
+  ) {
+    let p = Math.round((completed / total) * 100);
+    if (capAt100) p = Math.min(p, 100);
+    return {
+      line: `${p}% — ${decimalSize(completed) || "0 MB"} of ${decimalSize(total)}`,
+      percent: p,
+    };
+  }
+  return { line: pull.status || "Starting…", percent: null };
+}
+
+export interface SearchView {
+  shelf: SearchItem[];
+  chips: string[];
+  rows: SearchItem[];
+  head: string;
+}
+
+// What the search page shows of an answer: the featured shelf, the kind chips, the list and
+// its head.
+export function searchView(results: SearchItem[], text: string, kind: string | null): SearchView {
+  const typed = text.trim() !== "";
+  // Chips only show for the suggestions, so a kind chosen there does not filter a typed search.
+  if (typed) kind = null;
+  const shelf = !typed && kind === null ? results.filter((r) => r.suggested).slice(0, 3) : [];
+  const kinds = [...new Set(results.map((r) => r.kind).filter((k): k is string => !!k))];
+  const chips = !typed && kinds.length > 1 ? kinds : [];
+  const rows = results.filter((r) => !shelf.includes(r) && (kind === null || r.kind === kind));
+  const head = typed
+    ? "On Hugging Face"
+    : (kind ?? (shelf.length > 0 ? "More to try" : "Worth trying"));
+  return { shelf, chips, rows, head };
+}
+
+export function resultSubLine(item: SearchItem): string {
+  if (item.blurb) return item.blurb;
+  if (typeof item.downloads === "number" && item.downloads > 0) {
+    return `${item.owner} · ${compactCount(item.downloads)} pulls`;
+  }
+  return item.owner;
+}

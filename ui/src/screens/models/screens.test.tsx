@@ -1,0 +1,152 @@
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/preact";
+import { afterEach, expect, it } from "vitest";
+import { aiScenarios, hubCards, hubOptions, hubSearches } from "../../../dev/aisScenarios";
+import { ScriptedCore } from "../../../dev/scriptedCore";
+import { copy } from "../../../dev/scenarios";
+import { createNavigation } from "../../shell/navigation";
+import { Panel } from "../../shell/Panel";
+import { renderIn, storeWithStatus } from "../../testing/store";
+
+const stops: (() => void)[] = [];
+afterEach(() => stops.splice(0).forEach((stop) => stop()));
+
+function searchPage() {
+  const core = new ScriptedCore({
+    status: copy(aiScenarios.ais!),
+    searches: hubSearches,
+    options: hubOptions,
+    cards: hubCards,
+  });
+  const made = storeWithStatus(copy(aiScenarios.ais!), core);
+  stops.push(made.store.start());
+  const nav = createNavigation();
+  renderIn(made.store, <Panel navigation={nav} />);
+  act(() => nav.open({ kind: "model-search", runtime: "ollama" }));
+  return { ...made, nav };
+}
+
+// The sub-page on top; the ones beneath stay mounted, hidden.
+const top = () => within(document.querySelector<HTMLElement>(".screen:not([hidden])")!);
+
+const repo = "hf.co/bartowski/Llama-3.2-3B-Instruct-GGUF";
+
+it(
+  "searches, opens a model and pulls its recommended build until it is downloaded",
+  { timeout: 20000 },
+  async () => {
+    const { core, store } = searchPage();
+    expect(screen.getByRole("button", { name: "Ollama" })).toBeTruthy();
+    await waitFor(() => expect(screen.getByText("Featured models")).toBeTruthy());
+    expect(screen.getByText("Start here")).toBeTruthy();
+    // Ollama already has llama3.1:8b and qwen2.5-coder:7b.
+    expect(screen.getAllByText("Downloaded")).toHaveLength(2);
+
+    fireEvent.input(screen.getByRole("searchbox", { name: "Search for a model" }), {
+      target: { value: "llama" },
+    });
+    expect(screen.getByText("On Hugging Face")).toBeTruthy();
+    await waitFor(() => expect(screen.getByText("unsloth · 12M pulls")).toBeTruthy());
+    expect(core.callsOf("search_models").map((c) => c.args.query)).toEqual(["", "llama"]);
+
+    fireEvent.click(screen.getByText("Llama-3.2-3B-Instruct-GGUF"));
+    expect(screen.getByRole("button", { name: "Get a model" })).toBeTruthy();
+    expect(screen.getByRole("tablist", { name: "About Llama-3.2-3B-Instruct-GGUF" })).toBeTruthy();
+    await waitFor(() => expect(screen.getByText("Q8_0", { selector: ".mono" })).toBeTruthy());
+    expect(screen.getByText("The one to take if you're unsure")).toBeTruthy();
+    expect(screen.getByText("2.0 GB")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: /^Get\s*Q4_K_M$/ }));
+    await waitFor(() => expect(core.callsOf("pull_model")).toHaveLength(1));
+    expect(core.callsOf("pull_model")[0]!.args).toEqual({
+      runtime: "ollama",
+      model: `${repo}:Q4_K_M`,
+    });
+    expect(top().getByText("Starting…")).toBeTruthy();
+    expect(
+      (screen.getByRole("button", { name: /^Get\s*Q8_0$/ }) as HTMLButtonElement).disabled,
+    ).toBe(true);
+
+    act(() =>
+      core.emit("kelo://pull", {
+        model: `${repo}:Q4_K_M`,
+        status: "pulling 6a0746a1ec1a",
+        completed: 500_000_000,
+        total: 4_200_000_000,
+        done: false,
+      }),
+    );
+    expect(top().getByText("12% — 500 MB of 4.2 GB")).toBeTruthy();
+    expect(screen.getByRole("progressbar").getAttribute("aria-valuenow")).toBe("12");
+
+    // The runner now lists the model; the clean finish refreshes and the build shows as had.
+    const ollama = core.status!.runtimes[2]!;
+    ollama.models = [...ollama.models!, `${repo}:Q4_K_M`];
+    act(() => core.emit("kelo://pull", { model: `${repo}:Q4_K_M`, done: true, error: null }));
+    await waitFor(() => expect(screen.getByText("Downloaded")).toBeTruthy());
+    expect(screen.queryByRole("progressbar")).toBeNull();
+    expect(store.busy.value).toBe(false);
+
+    // The About tab reads the card.
+    fireEvent.click(screen.getByRole("tab", { name: "About" }));
+    expect(screen.getByText("131k tokens")).toBeTruthy();
+    expect(screen.getByText("1.2M pulls")).toBeTruthy();
+    expect(screen.getByText("25 September 2024")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "bartowski/Llama-3.2-3B-Instruct-GGUF" }));
+    expect(core.callsOf("open_url").at(-1)!.args).toEqual({ url: hubCards[repo]!.url });
+  },
+);
+
+it("shows a pull that could not start, and a runner's error, in the error style", async () => {
+  const { core } = searchPage();
+  core.failures.pull_model = "That runtime isn't on this machine.";
+  await waitFor(() => expect(screen.getByText("Featured models")).toBeTruthy());
+  fireEvent.click(screen.getByRole("button", { name: /^Get\s*qwen2.5-coder:3b$/ }));
+  await waitFor(() =>
+    expect(screen.getByText("That runtime isn't on this machine.").className).toContain(
+      "error-line",
+    ),
+  );
+  delete core.failures.pull_model;
+  fireEvent.click(screen.getByRole("button", { name: /^Get\s*qwen2.5-coder:3b$/ }));
+  await waitFor(() => expect(screen.queryByText("That runtime isn't on this machine.")).toBeNull());
+  act(() =>
+    core.emit("kelo://pull", {
+      model: "qwen2.5-coder:3b",
+      status: "pulling manifest",
+      total: null,
+      completed: null,
+      done: false,
+    }),
+  );
+  expect(screen.getByText("pulling manifest")).toBeTruthy();
+  expect(screen.getByRole("progressbar").getAttribute("aria-valuenow")).toBeNull();
+  act(() =>
+    core.emit("kelo://pull", {
+      model: "qwen2.5-coder:3b",
+      done: true,
+      error: "pull model manifest: file does not exist",
+    }),
+  );
+  expect(screen.getByText("pull model manifest: file does not exist")).toBeTruthy();
+  expect(core.callsOf("refresh")).toHaveLength(0);
+});
+
+it("drops a model's answers once another model is shown", async () => {
+  const core = new ScriptedCore({
+    status: copy(aiScenarios.ais!),
+    options: hubOptions,
+    cards: hubCards,
+  });
+  const made = storeWithStatus(copy(aiScenarios.ais!), core);
+  const nav = createNavigation();
+  renderIn(made.store, <Panel navigation={nav} />);
+  core.hold("model_options");
+  act(() => nav.open({ kind: "model-detail", runtime: "ollama", model: repo, tab: "get" }));
+  act(() => nav.back());
+  act(() => nav.open({ kind: "model-detail", runtime: "ollama", model: "mistral:7b", tab: "get" }));
+  await act(async () => core.release("model_options"));
+  await waitFor(() =>
+    expect(screen.getByText("No GGUF build of this one to download.")).toBeTruthy(),
+  );
+  expect(screen.queryByText("Q8_0", { selector: ".mono" })).toBeNull();
+});
