@@ -1,8 +1,6 @@
-// Local time here is Berlin's, so days of 23 and 25 hours are within reach.
-process.env.TZ = "Europe/Berlin";
-
-import { describe, expect, it } from "vitest";
-import type { ActivityEntry, Policy } from "../../contract";
+import { describe, expect, it, vi } from "vitest";
+import { entry } from "../../../dev/activityScenarios";
+import type { Policy } from "../../contract";
 import {
   buildRuns,
   datedTime,
@@ -17,27 +15,8 @@ import {
   timeWords,
 } from "./rules";
 
-export function entry(change: Partial<ActivityEntry>): ActivityEntry {
-  return {
-    at: "2026-12-14T09:00:00Z",
-    kind: "tool",
-    runId: null,
-    appId: null,
-    app: null,
-    runtime: null,
-    task: null,
-    ok: null,
-    error: null,
-    summary: "Bash ls",
-    tool: "Bash",
-    detail: "ls",
-    decision: "allow",
-    reason: null,
-    cwd: null,
-    via: "desktop",
-    ...change,
-  };
-}
+// Local time here is Berlin's, so days of 23 and 25 hours are within reach.
+vi.stubEnv("TZ", "Europe/Berlin");
 
 const text = (segments: { text: string }[]) => segments.map((s) => s.text).join("");
 const warned = (segments: { text: string; warn: boolean }[]) =>
