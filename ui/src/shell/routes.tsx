@@ -4,8 +4,16 @@ import type { ComponentChildren, JSX } from "preact";
 import type { RootStore } from "../store/root";
 import type { Navigation, SubPageRoute, TabRoute, TabSpec } from "./navigation";
 import { Placeholder } from "./Placeholder";
+import { MachineTab, RunsTab } from "../screens/activity/Activity";
+import { ActivityItem } from "../screens/activity/ActivityItem";
 
-export function TabScreen({ route }: { route: TabRoute; nav: Navigation }): JSX.Element | null {
+export function TabScreen({
+  route,
+  nav,
+}: {
+  route: TabRoute;
+  nav: Navigation;
+}): JSX.Element | null {
   switch (route.section) {
     case "status":
       switch (route.tab) {
@@ -18,9 +26,9 @@ export function TabScreen({ route }: { route: TabRoute; nav: Navigation }): JSX.
     case "activity":
       switch (route.tab) {
         case "runs":
-          return <Placeholder name="Runs" />;
+          return <RunsTab nav={nav} />;
         case "machine":
-          return <Placeholder name="On this computer" />;
+          return <MachineTab nav={nav} />;
       }
       break;
     case "settings":
@@ -53,7 +61,7 @@ export interface SubPageView {
 export function subPageView(route: SubPageRoute, _store: RootStore, _nav: Navigation): SubPageView {
   switch (route.kind) {
     case "activity-item":
-      return { back: "Activity", body: <Placeholder name="Activity item" /> };
+      return { back: "Activity", body: <ActivityItem entry={route.entry} /> };
     case "app-page":
       return { back: "Home", body: <Placeholder name="App page" /> };
     case "ai-subscriptions":
