@@ -212,7 +212,7 @@ describe("the action page", () => {
     if (rule === null) expect(group).toBeNull();
     else {
       expect(within(group as HTMLElement).getByRole("button", { name: rule })).toBeTruthy();
-      expect(group!.querySelector("s")!.textContent).toBe("Run commands");
+      expect(group!.querySelector(".struck")!.textContent).toBe("Run commands");
     }
   });
 });

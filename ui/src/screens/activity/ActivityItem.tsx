@@ -2,52 +2,24 @@
 // under, which can be changed right here.
 import type { JSX } from "preact";
 import { useState } from "preact/hooks";
-import type { ActivityEntry, Policy, ToolBucket } from "../../contract";
-import { Group, InfoRow, Note } from "../../controls/Blocks";
-import { ValuePicker, type PickerOption } from "../../controls/ValuePicker";
+import type { ActivityEntry, Policy } from "../../contract";
+import { Group, InfoRow } from "../../controls/Blocks";
 import { useStore } from "../../store/root";
+import { MachineRulesNote, PermissionRowView } from "../settings/PermissionRows";
+import { ruleRowForTool } from "../settings/permissions";
 import { ActivityIcon } from "./icons";
-import { datedTime, decidedByWords, iconKindOf, isDenied, ruleRowFor, sentenceOf } from "./rules";
+import { datedTime, decidedByWords, iconKindOf, isDenied, sentenceOf } from "./rules";
 import "./activity.css";
 
-const bucketOptions: PickerOption<ToolBucket>[] = [
-  { value: "allow", word: "Always", sentence: "Always allowed" },
-  { value: "ask", word: "Ask first", sentence: "Only if you say yes" },
-  { value: "deny", word: "Never", sentence: "Never allowed" },
-];
-
-const marks = { allow: "always", ask: "ask", deny: "never" } as const;
-
 function RuleOfTool({ policy, tool }: { policy: Policy; tool: string }): JSX.Element {
-  const { busy, runMachineCommand } = useStore();
   const [open, setOpen] = useState(false);
-  const row = ruleRowFor(policy, tool);
-  const choose = (to: ToolBucket) => {
-    if (to === row.bucket) return;
-    void runMachineCommand("set_policy", { change: { kind: "tools", tools: row.tools, to } });
-  };
   return (
-    <div class="row rule-row">
-      <div class="row-button">
-        <span class={`row-lead rule-mark rule-${row.bucket}`}>
-          <ActivityIcon name={marks[row.bucket]} />
-        </span>
-        <span class="row-main">
-          <span class="row-name">{row.bucket === "deny" ? <s>{row.name}</s> : row.name}</span>
-        </span>
-      </div>
-      <span class="row-trail">
-        <ValuePicker
-          value={row.bucket}
-          options={bucketOptions}
-          label={row.name}
-          disabled={busy.value}
-          open={open}
-          onOpenChange={setOpen}
-          onChoose={choose}
-        />
-      </span>
-    </div>
+    <PermissionRowView
+      row={ruleRowForTool(policy, tool)}
+      editing
+      open={open}
+      onOpenChange={setOpen}
+    />
   );
 }
 
@@ -108,12 +80,7 @@ export function ActivityItem({ entry }: { entry: ActivityEntry }): JSX.Element {
           <RuleOfTool policy={policy} tool={tool} />
         </Group>
       )}
-      {policy && tool && (
-        <Note>
-          You set these, here. They are the machine's, not any one app's or any one AI's — and
-          nothing over the internet can widen them. An app can only ask for less.
-        </Note>
-      )}
+      {policy && tool && <MachineRulesNote />}
     </div>
   );
 }

@@ -1,7 +1,7 @@
-// The activity screen's line icons: the four kinds of action, the folder of a run without an app,
-// and the rule marks.
+// The activity screen's line icons: the four kinds of action and the folder of a run without
+// an app.
 import type { JSX } from "preact";
-import type { IconKind } from "./rules";
+import type { IconKind } from "../approval/rules";
 
 const paths = {
   shell: "M2 3h12v10H2zM4.5 6.5 6.5 8l-2 1.5M8 10h3",
@@ -10,9 +10,6 @@ const paths = {
   file: "M4 1.8h5l3.2 3.2v9.2H4zM9 1.8V5h3.2M6 8.5h4M6 11h4",
   folder:
     "M1.8 4.2A1 1 0 0 1 2.8 3.2h3.4l1.5 1.6h5.5a1 1 0 0 1 1 1v6.5a1 1 0 0 1-1 1H2.8a1 1 0 0 1-1-1z",
-  ask: "M6 6.2a2 2 0 1 1 2.6 1.9c-.4.2-.6.5-.6.9v.6M8 11.6v.2",
-  never: "M8 14A6 6 0 1 0 8 2a6 6 0 0 0 0 12zM3.8 3.8l8.4 8.4",
-  always: "M3 8.5 6.5 12 13 4.5",
 } as const;
 
 export type ActivityIconName = IconKind | keyof typeof paths;

@@ -1,6 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
 import { entry } from "../../../dev/activityScenarios";
-import type { Policy } from "../../contract";
 import {
   buildRuns,
   datedTime,
@@ -8,7 +7,6 @@ import {
   decidedByWords,
   groupByDay,
   iconKindOf,
-  ruleRowFor,
   runSubLine,
   runTitle,
   sentenceOf,
@@ -200,30 +198,5 @@ describe("sentences and words", () => {
     [null, null],
   ])("decided by %s", (via, words) => {
     expect(decidedByWords(via)).toBe(words);
-  });
-});
-
-describe("the rule a tool fell under", () => {
-  const policy: Policy = {
-    path: "/p",
-    roots: [],
-    allowTools: ["Read", "mcp__browser__click"],
-    askTools: ["Glob", "WebFetch", "Bash"],
-    denyTools: ["WebSearch", "mcp__browser__click"],
-    maxConcurrency: 2,
-  };
-
-  it.each([
-    ["WebFetch", { name: "Use the web", tools: ["WebFetch"], bucket: "ask" }],
-    ["WebSearch", { name: "Use the web", tools: ["WebFetch"], bucket: "ask" }],
-    ["Glob", { name: "Read and search files", tools: ["Read"], bucket: "allow" }],
-    ["Edit", { name: "Change files", tools: ["Write", "Edit", "NotebookEdit"], bucket: "deny" }],
-    [
-      "mcp__browser__click",
-      { name: "mcp__browser__click", tools: ["mcp__browser__click"], bucket: "allow" },
-    ],
-    ["Unheard", { name: "Unheard", tools: ["Unheard"], bucket: "deny" }],
-  ])("%s", (tool, row) => {
-    expect(ruleRowFor(policy, tool)).toEqual(row);
   });
 });

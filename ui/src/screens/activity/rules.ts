@@ -1,7 +1,8 @@
 // What the activity screen derives from the entries the core reads out of the audit log: runs,
-// day groups, time words, the sentence of a summary, its icon, who decided, and the rule a tool
-// falls under. Pure functions; the screens only draw their results.
-import type { ActivityEntry, Policy, ToolBucket } from "../../contract";
+// day groups, time words, the sentence of a summary, its icon and who decided. Pure functions;
+// the screens only draw their results.
+import type { ActivityEntry } from "../../contract";
+import { iconKindOfWord, type IconKind } from "../approval/rules";
 
 export const isDenied = (entry: ActivityEntry) => entry.decision === "deny";
 export const isAction = (entry: ActivityEntry) => entry.kind !== "run" && entry.kind !== "run_end";
@@ -194,32 +195,9 @@ export function sentenceOf(summary: string): string {
   return own(toolWords, first) ? `${toolWords[first]![1]}${text.slice(space)}` : text;
 }
 
-export type IconKind = "shell" | "web" | "edit" | "file";
-
-const iconKinds: Record<string, IconKind> = {
-  Read: "file",
-  Glob: "file",
-  Grep: "file",
-  Write: "edit",
-  Edit: "edit",
-  NotebookEdit: "edit",
-  Bash: "shell",
-  WebSearch: "web",
-  WebFetch: "web",
-  Task: "shell",
-  Pushed: "shell",
-  Saved: "shell",
-  Removed: "shell",
-  Made: "shell",
-  Updated: "shell",
-  Opened: "shell",
-  Looked: "file",
-};
-
-// The icon of a summary, picked by its first word; a document for anything else.
+// The icon of a summary, picked by its first word as the consent dialog picks a tool's.
 export function iconKindOf(summary: string): IconKind {
-  const first = (typeof summary === "string" ? summary : "").split(" ", 1)[0]!;
-  return own(iconKinds, first) ? iconKinds[first]! : "file";
+  return iconKindOfWord((typeof summary === "string" ? summary : "").split(" ", 1)[0]!);
 }
 
 const decidedBy: Record<string, string> = {
@@ -233,41 +211,4 @@ const decidedBy: Record<string, string> = {
 // Who answered, from an entry's `via`; null leaves the row out.
 export function decidedByWords(via: string | null): string | null {
   return typeof via === "string" && own(decidedBy, via) ? decidedBy[via]! : null;
-}
-
-// ---- The rule an action fell under ----
-
-export const toolGroups: { name: string; tools: string[] }[] = [
-  { name: "Read and search files", tools: ["Read", "Glob", "Grep"] },
-  { name: "Change files", tools: ["Write", "Edit", "NotebookEdit"] },
-  { name: "Run commands", tools: ["Bash"] },
-  { name: "Use the web", tools: ["WebSearch", "WebFetch"] },
-  { name: "Work on its own", tools: ["Task"] },
-];
-
-export interface RuleRow {
-  name: string;
-  // The tools a change of this row sends.
-  tools: string[];
-  bucket: ToolBucket;
-}
-
-const bucketLists = [
-  ["allow", "allowTools"],
-  ["ask", "askTools"],
-  ["deny", "denyTools"],
-] as const;
-
-// The permission row that holds a tool: its group's row, with the bucket of the first list that
-// names any of the group's tools and those of its tools in that list; a tool in no group has a
-// row of its own, in the bucket of the first list naming it, or "deny" when none does.
-export function ruleRowFor(policy: Policy, tool: string): RuleRow {
-  const group = toolGroups.find((g) => g.tools.includes(tool));
-  const tools = group ? group.tools : [tool];
-  for (const [bucket, key] of bucketLists) {
-    const list = Array.isArray(policy[key]) ? policy[key] : [];
-    const named = tools.filter((t) => list.includes(t));
-    if (named.length > 0) return { name: group ? group.name : tool, tools: named, bucket };
-  }
-  return { name: group ? group.name : tool, tools, bucket: "deny" };
 }
