@@ -203,3 +203,9 @@ export function largeActivity(now: Date = new Date()): ActivityReply {
   }
   return { entries, total: entries.length, lastByApp: { "app-notes": entries[0]!.at } };
 }
+
+// The answers a page address can ask for with "?activity=".
+export const activityScenarios: Record<string, () => ActivityReply> = {
+  sample: () => sampleActivity(),
+  large: () => largeActivity(),
+};
