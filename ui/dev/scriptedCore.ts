@@ -17,6 +17,7 @@ import type {
   SearchItem,
   Status,
 } from "../src/contract";
+import { activityScenarios } from "./activityScenarios";
 import { copy, scenarios, suggestions } from "./scenarios";
 
 export interface ScriptedCoreOptions {
@@ -258,15 +259,19 @@ export class ScriptedCore implements KeloBridge {
 }
 
 // Installs a scripted core as window.__KELO__, its state chosen by the address's
-// "?scenario=" (see dev/scenarios.ts) and "?update=" and "?activity=" parameters.
+// "?scenario=" (see dev/scenarios.ts) and "?update=" and "?activity=" parameters ("?activity=" is
+// a total, or the name of an answer in dev/activityScenarios.ts).
 export function installScriptedCore(options?: ScriptedCoreOptions): ScriptedCore {
   const query = new URLSearchParams(location.search);
   const name = query.get("scenario") ?? "ready";
-  const total = Number(query.get("activity") ?? "0");
+  const activity = query.get("activity") ?? "0";
+  const total = Number(activity);
   const core = new ScriptedCore(
     options ?? {
       status: name in scenarios ? scenarios[name]! : scenarios.ready!,
-      activity: { entries: [], total: Number.isFinite(total) ? total : 0, lastByApp: {} },
+      activity: Object.hasOwn(activityScenarios, activity)
+        ? activityScenarios[activity]!()
+        : { entries: [], total: Number.isFinite(total) ? total : 0, lastByApp: {} },
       updateWaiting: query.get("update"),
     },
   );

@@ -20,11 +20,15 @@ it("opens sub-pages over the section, keeps the ones beneath mounted, and comes 
   expect(document.querySelector(".status-header")).toBeNull();
   // Everything beneath stays mounted, hidden.
   expect(appsPanel.hidden).toBe(true);
-  const beneath = screen.getByLabelText("AI subscriptions", { selector: "section" });
-  expect(beneath.closest(".screen")!.hasAttribute("hidden")).toBe(true);
+  const subPages = () => [
+    ...document.querySelectorAll<HTMLElement>(".panel-body > .screens > .screen"),
+  ];
+  const [beneath, shown] = subPages();
+  expect([beneath!.hidden, shown!.hidden]).toEqual([true, false]);
 
   fireEvent.click(screen.getByRole("button", { name: "AI subscriptions" }));
-  expect(screen.getByLabelText("AI subscriptions", { selector: "section" })).toBe(beneath);
+  expect(subPages()).toEqual([beneath]);
+  expect(beneath!.hidden).toBe(false);
   fireEvent.click(screen.getByRole("button", { name: "Home" }));
   expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
   expect(document.getElementById("status-apps-panel")).toBe(appsPanel);

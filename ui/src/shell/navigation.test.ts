@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { entry } from "../../dev/activityScenarios";
 import { createNavigation, tabDomId, type SubPageRoute } from "./navigation";
 
 const pages: Record<SubPageRoute["kind"], SubPageRoute> = {
-  "activity-item": { kind: "activity-item", entry: 0 },
+  "activity-item": { kind: "activity-item", entry: entry({}) },
   "app-page": { kind: "app-page", appId: "app-notes", tab: "overview" },
   "ai-subscriptions": { kind: "ai-subscriptions", tab: "available" },
   "ai-page": { kind: "ai-page", runtime: "claude-code", from: "home" },

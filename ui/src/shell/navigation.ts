@@ -3,7 +3,7 @@
 // the stack holds route values, so a sub-page's own choices (its tab) live in its route. A fresh
 // panel starts on Home.
 import { computed, signal } from "@preact/signals";
-import type { SearchItem } from "../contract";
+import type { ActivityEntry, SearchItem } from "../contract";
 
 export type SectionId = "status" | "activity" | "settings";
 
@@ -69,7 +69,7 @@ export const tabRoutes: TabRoute[] = sections.flatMap((s) =>
 // The views that open over a section, each with its own header and back button. Keys say which
 // one of a kind it is; `tab` is the sub-page's own tab choice where it has a tab row.
 export type SubPageRoute =
-  | { kind: "activity-item"; entry: number }
+  | { kind: "activity-item"; entry: ActivityEntry }
   | { kind: "app-page"; appId: string; tab: "overview" | "permissions" }
   | { kind: "ai-subscriptions"; tab: "available" | "yours" }
   | { kind: "ai-page"; runtime: string; from: "home" | "subscriptions" }

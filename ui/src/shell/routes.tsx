@@ -8,10 +8,11 @@ import { AisTab, AiSubscriptions } from "../screens/ais/AisTab";
 import { aiEntries, findEntry } from "../screens/ais/rules";
 import { ModelDetail } from "../screens/models/ModelDetail";
 import { ModelSearch } from "../screens/models/ModelSearch";
-import { Placeholder } from "./Placeholder";
 import { appPageView } from "../screens/apps/AppPage";
 import { AppsTab } from "../screens/apps/AppsTab";
 import { AccountTab, MachineTab, RulesTab } from "../screens/settings/SettingsTabs";
+import { MachineTab as ActionsTab, RunsTab } from "../screens/activity/Activity";
+import { ActivityItem } from "../screens/activity/ActivityItem";
 
 export function TabScreen({
   route,
@@ -32,9 +33,9 @@ export function TabScreen({
     case "activity":
       switch (route.tab) {
         case "runs":
-          return <Placeholder name="Runs" />;
+          return <RunsTab nav={nav} />;
         case "machine":
-          return <Placeholder name="On this computer" />;
+          return <ActionsTab nav={nav} />;
       }
       break;
     case "settings":
@@ -69,7 +70,7 @@ export interface SubPageView {
 export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigation): SubPageView {
   switch (route.kind) {
     case "activity-item":
-      return { back: "Activity", body: <Placeholder name="Activity item" /> };
+      return { back: "Activity", body: <ActivityItem entry={route.entry} /> };
     case "app-page":
       return appPageView(route, store, nav);
     case "ai-subscriptions":

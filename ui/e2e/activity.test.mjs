@@ -1,0 +1,133 @@
+// The activity screen in Chromium against the scripted core: both tabs with entries and empty, a
+// run unfolded, an action's page and a change of its rule; each view free of accessibility
+// violations, with a screenshot.
+import { after, before, describe, it } from "node:test";
+import assert from "node:assert/strict";
+import { buildAll, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+
+let browser;
+let server;
+
+before(async () => {
+  await buildAll();
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function openActivity(query) {
+  const opened = await openPage(browser, server, query);
+  const { page } = opened;
+  const go = page.locator(".splash-go");
+  await go.and(page.locator(":enabled")).waitFor({ timeout: 10_000 });
+  await go.click();
+  const nav = page.getByRole("navigation", { name: "Sections" });
+  await nav.waitFor();
+  await nav.getByRole("button", { name: "Activity" }).click();
+  return opened;
+}
+
+const runsPanel = (page) => page.locator("#activity-runs-panel");
+const machinePanel = (page) => page.locator("#activity-machine-panel");
+
+describe("activity", () => {
+  it("shows runs by day, unfolds one, and lists every action on this computer", async () => {
+    const { page, context, problems } = await openActivity("?activity=sample");
+    const runs = runsPanel(page);
+    await runs.getByRole("heading", { name: "Today" }).waitFor();
+    assert.deepEqual(await runs.locator(".group-head h2").allTextContents(), [
+      "Today",
+      "Yesterday",
+    ]);
+    assert.deepEqual(await runs.locator(".group-count").allTextContents(), ["2", "1"]);
+    const failed = runs.getByRole("button", { name: /Worked for Notes.*Failed/ });
+    assert.match(
+      await failed.locator(".row-sub").textContent(),
+      /^Notes · Ollama · 2 actions · Failed · 1 denied$/,
+    );
+    // The run still going reads "Running"; finished ones do not.
+    assert.deepEqual(await runs.locator(".row-sub").allTextContents(), [
+      "Notes · Claude Code · 1 action · Running",
+      "Notes · Claude Code · 2 actions",
+      "Notes · Ollama · 2 actions · Failed · 1 denied",
+    ]);
+    await noViolations(page, "runs");
+    await shoot(page, "activity-runs", { gallery: true });
+
+    await failed.click();
+    assert.equal(await failed.getAttribute("aria-expanded"), "true");
+    const children = page.locator(`#${await failed.getAttribute("aria-controls")}`);
+    assert.deepEqual(await children.locator(".row-name").allTextContents(), [
+      "Ran rm -rf build",
+      "Ran npm test",
+    ]);
+    await noViolations(page, "unfolded run");
+    await shoot(page, "activity-run-unfolded", { gallery: true });
+
+    // Leaving for another tab and coming back keeps the run unfolded.
+    await page.getByRole("tab", { name: "On this computer" }).click();
+    const machine = machinePanel(page);
+    assert.deepEqual(await machine.locator(".group-head h2").allTextContents(), [
+      "Today",
+      "Yesterday",
+    ]);
+    assert.deepEqual(await machine.locator(".group-count").allTextContents(), ["4", "2 refused"]);
+    assert.equal(await machine.getByRole("button").count(), 7);
+    await noViolations(page, "on this computer");
+    await shoot(page, "activity-machine", { gallery: true });
+    await page.getByRole("tab", { name: "Runs" }).click();
+    assert.equal(await failed.getAttribute("aria-expanded"), "true");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it("shows the empty states of both tabs", async () => {
+    const { page, context, problems } = await openActivity("");
+    await runsPanel(page).getByText("No runs yet").waitFor();
+    await noViolations(page, "no runs");
+    await shoot(page, "activity-empty", { gallery: true });
+    await page.getByRole("tab", { name: "On this computer" }).click();
+    await machinePanel(page).getByText("Nothing has touched this computer").waitFor();
+    await noViolations(page, "nothing here");
+    await shoot(page, "activity-machine-empty");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it("opens an action's page and changes the rule it fell under", async () => {
+    const { page, context, problems } = await openActivity("?activity=sample");
+    await page.getByRole("tab", { name: "On this computer" }).click();
+    await machinePanel(page)
+      .getByRole("button", { name: /Ran rm -rf build/ })
+      .click();
+    const item = page.locator(".activity-item");
+    await item.waitFor();
+    assert.equal(await item.getByRole("heading", { level: 1 }).textContent(), "Ran rm -rf build");
+    assert.match(await item.locator(".item-sub").textContent(), /^Denied · Yesterday at 22:28$/);
+    assert.equal(
+      await item.getByText("The app, through its own approval screen").count(),
+      1,
+      "decided by",
+    );
+    await noViolations(page, "action page");
+    await shoot(page, "activity-item", { gallery: true });
+
+    await item.getByRole("button", { name: "Run commands: Ask first" }).click();
+    await item.getByRole("option", { name: /Never allowed/ }).click();
+    await item.getByRole("button", { name: "Run commands: Never" }).waitFor();
+    const calls = await page.evaluate(() =>
+      window.__KELO_CORE__.callsOf("set_policy").map((c) => c.args),
+    );
+    assert.deepEqual(calls, [{ change: { kind: "tools", tools: ["Bash"], to: "deny" } }]);
+
+    await page.getByRole("button", { name: "Activity" }).click();
+    await machinePanel(page).waitFor();
+    assert.equal(await page.locator(".activity-item").count(), 0);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+});
