@@ -24,6 +24,7 @@ const browser = await launch();
 const frames = [];
 const events = [];
 const renders = [];
+const work = [];
 try {
   for (let run = 0; run < runs; run += 1) {
     const { page, context } = await openPage(browser, server, "?ais=ais");
@@ -55,6 +56,14 @@ try {
         window.__raf = requestAnimationFrame(tick);
       };
       window.__raf = requestAnimationFrame(tick);
+      // The script work of each keystroke: from the input event to the end of the render it
+      // queued (the page's handler runs first and queues the render before this microtask).
+      window.__work = [];
+      let began = 0;
+      window.addEventListener("input", () => (began = performance.now()), true);
+      window.addEventListener("input", () =>
+        queueMicrotask(() => window.__work.push(performance.now() - began)),
+      );
       window.__events = [];
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) window.__events.push(e.duration);
@@ -79,9 +88,10 @@ try {
     const measured = await page.evaluate(() => {
       cancelAnimationFrame(window.__raf);
       const gaps = window.__frames.slice(1).map((t, i) => t - window.__frames[i]);
-      return { longest: Math.max(...gaps), events: window.__events };
+      return { longest: Math.max(...gaps), events: window.__events, work: window.__work };
     });
     frames.push(measured.longest);
+    work.push(...measured.work);
     events.push(Math.max(0, ...measured.events));
     renders.push(rendered);
     await context.close();
@@ -95,4 +105,5 @@ const fmt = (list) =>
   `(${Math.min(...list).toFixed(1)}–${Math.max(...list).toFixed(1)})`;
 console.log(`longest frame gap while typing: ${fmt(frames)}`);
 console.log(`slowest input event (input to paint, 0 = none over 16 ms): ${fmt(events)}`);
+console.log(`script work per keystroke (${work.length} keystrokes): ${fmt(work)}`);
 console.log(`24-result answer to rows painted: ${fmt(renders)}`);
