@@ -109,7 +109,7 @@ const hub = {
     const total = model.endsWith(':Q8_0') ? 3421898912 : 2019377696;
     for (const share of [0.12, 0.4, 0.8]) {
       say({ status: 'pulling 6a0746a1ec1a', digest: 'sha256:6a07', total, completed: Math.round(total * share) });
-      await sleep(400);
+      await sleep(800);
       if (model.endsWith(':Q8_0')) {
         say({ error: 'max retries exceeded: unexpected EOF' });
         return;
@@ -150,18 +150,19 @@ describe('getting a model', () => {
   let windowManager;
   let session;
 
-  // Presses the first button whose text (or accessible name) matches, inside the shown screen.
-  const press = (pattern) =>
+  // Presses the first enabled button whose text (or accessible name) matches, inside the shown
+  // sub-page (or the whole page while none is open), or inside `where` when given.
+  const press = (pattern, where = null) =>
     waitFor(`a button matching ${pattern}`, () =>
       session.execute(
         `const pattern = new RegExp(arguments[0]);
-         const scope = document.querySelector('.screen:not([hidden])') || document;
+         const scope = document.querySelector(arguments[1] || '.screen:not([hidden])') || document;
          const button = [...scope.querySelectorAll('button')].find((b) =>
            !b.disabled && (pattern.test(b.textContent.trim()) || pattern.test(b.getAttribute('aria-label') || '')));
          if (!button) return false;
          button.click();
          return true;`,
-        [pattern.source],
+        [pattern.source, where],
       ),
     );
   const shownText = () =>
@@ -211,7 +212,7 @@ describe('getting a model', () => {
     const builds = await shownText();
     assert.match(builds, /Q4_K_M[\s\S]*2\.0 GB[\s\S]*Q8_0[\s\S]*3\.4 GB/);
 
-    await press(/^About$/);
+    await press(/^About$/, '.tab-row');
     await waitFor('the card', async () =>
       /131k tokens/.test(await session.execute('return document.body.innerText;')),
     );
@@ -219,11 +220,11 @@ describe('getting a model', () => {
     assert.match(about, /3\.2B/);
     assert.match(about, /Llamacpp imatrix Quantizations of Llama-3\.2-3B-Instruct/);
     assert.match(about, /Original model: meta-llama\/Llama-3\.2-3B-Instruct/);
-    await press(/^Get$/);
+    await press(/^Get$/, '.tab-row');
 
     // Progress as the runner streams it, then the end: a refresh lists the model as had.
     await press(/^Get\s*Q4_K_M$/);
-    await waitForText('the progress', /\d+% — \d+ MB of 2\.0 GB/, 15000);
+    await waitForText('the progress', /\d+% — [\d.]+ [MG]B of 2\.0 GB/, 15000);
     await waitForText('Downloaded', /Downloaded/, 30000);
     assert.doesNotMatch(await shownText(), /% — /);
     const pull = curlCalls(world).find((call) => call.includes('POST'));
