@@ -39,6 +39,11 @@ describe("the AIs tab", () => {
     expect(rowNames(more!)).toEqual(["Add more"]);
   });
 
+  it("offers nothing before the machine has said what it has", () => {
+    panelWith(null as unknown as Status);
+    expect(document.getElementById("status-ai-panel")!.querySelector(".row")).toBeNull();
+  });
+
   it("offers the supported agents when none is here", () => {
     const { core, store } = panelWith(copy(aiScenarios["no-ais"]!));
     const tab = document.getElementById("status-ai-panel")!;
