@@ -93,13 +93,13 @@ export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigati
         back: route.from === "subscriptions" ? "AI subscriptions" : "Home",
         body: <AiPage route={route} nav={nav} />,
       };
-    case "model-search":
+    case "model-search": {
+      const ai = findEntry(aiEntries(store.status.value), route.runtime);
       return {
-        back: findEntry(aiEntries(store.status.value), route.runtime)?.installed
-          ? findEntry(aiEntries(store.status.value), route.runtime)!.name
-          : "Back",
+        back: ai?.installed ? ai.name : "Back",
         body: <ModelSearch route={route} nav={nav} />,
       };
+    }
     case "model-detail":
       return {
         back: "Get a model",

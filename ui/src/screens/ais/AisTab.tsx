@@ -84,7 +84,10 @@ function useEntries() {
 }
 
 export function AisTab({ nav }: { nav: Navigation }): JSX.Element {
+  const { status } = useStore();
   const { installed, notHere, preferred } = useEntries();
+  // Until the machine has said what it has, nothing is offered as missing.
+  if (!status.value) return <div class="ais" />;
   const open = (id: string) => nav.open({ kind: "ai-page", runtime: id, from: "home" });
   const offers = notHere.filter((e) => e.known?.supported && e.known.url);
   if (installed.length === 0 && offers.length > 0) {

@@ -39,6 +39,11 @@ describe("the AIs tab", () => {
     expect(rowNames(more!)).toEqual(["Add more"]);
   });
 
+  it("offers nothing before the machine has said what it has", () => {
+    panelWith(null as unknown as Status);
+    expect(document.getElementById("status-ai-panel")!.querySelector(".row")).toBeNull();
+  });
+
   it("offers the supported agents when none is here", () => {
     const { core, store } = panelWith(copy(aiScenarios["no-ais"]!));
     const tab = document.getElementById("status-ai-panel")!;
@@ -50,7 +55,39 @@ describe("the AIs tab", () => {
   });
 });
 
+it("counts the agents not here on AI subscriptions and lists the installed ones under Yours", () => {
+  const { nav } = panelWith(copy(aiScenarios["no-ais"]!));
+  act(() => nav.open({ kind: "ai-subscriptions", tab: "available" }));
+  const cells = [...document.querySelectorAll(".screen:not([hidden]) .strip-cell")].map((c) =>
+    [...c.children].map((e) => e.textContent),
+  );
+  expect(cells).toEqual([
+    ["Known", "7", "not on this computer"],
+    ["Ready", "3", "can be served here"],
+    ["Costs", "Nothing", "to add one"],
+  ]);
+  expect(screen.getAllByText("Not supported yet")).toHaveLength(4);
+  fireEvent.click(screen.getByRole("tab", { name: "Yours" }));
+  expect(screen.getByText(/Nothing here yet\. Anything you install from Available/)).toBeTruthy();
+  fireEvent.click(screen.getByRole("tab", { name: "Available" }));
+  fireEvent.click(screen.getByRole("button", { name: /^Grok CLI/ }));
+  expect(screen.getByRole("button", { name: "AI subscriptions" })).toBeTruthy();
+});
+
 describe("the AI page", () => {
+  it("hides the default choice of a signed-out agent the policy prefers", () => {
+    const record = copy(aiScenarios.ais!);
+    record.policy!.preferRuntime = "codex";
+    const { nav } = panelWith(record);
+    act(() => nav.open({ kind: "ai-page", runtime: "codex", from: "home" }));
+    fireEvent.click(screen.getByRole("button", { name: "Overview" }));
+    expect(screen.queryByText("For apps")).toBeNull();
+    expect(screen.getByText("No")).toBeTruthy();
+    act(() => nav.back());
+    act(() => nav.open({ kind: "ai-page", runtime: "claude-code", from: "home" }));
+    expect(screen.getByText("Your default AI")).toBeTruthy();
+  });
+
   it("installs Claude Code, moves to signing in, and shows it installed after the next check", async () => {
     const { core, store, nav } = panelWith(copy(aiScenarios["no-ais"]!));
     act(() => nav.open({ kind: "ai-page", runtime: "claude-code", from: "home" }));
