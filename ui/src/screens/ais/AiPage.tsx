@@ -6,6 +6,7 @@ import { Group, HighlightNote, InfoRow, Note, Row, Strip } from "../../controls/
 import { Button, Chip, CopyButton } from "../../controls/Buttons";
 import { Icon } from "../../controls/Icon";
 import type { Navigation, SubPageRoute } from "../../shell/navigation";
+import { MachineRulesNote, PermissionRows } from "../settings/PermissionRows";
 import { useStore } from "../../store/root";
 import { AgentMark, ModelMark } from "./Marks";
 import {
@@ -283,6 +284,14 @@ export function AiPage({ route, nav }: { route: AiPageRoute; nav: Navigation }):
         <OverviewView entry={entry} preferred={preferred} onModels={() => choose("Models")} />
       )}
       {view === "Models" && <ModelsView entry={entry} nav={nav} />}
+      {view === "Permissions" && (
+        <>
+          <Group title="What it may do here">
+            <PermissionRows editing />
+          </Group>
+          <MachineRulesNote />
+        </>
+      )}
     </section>
   );
 }

@@ -210,9 +210,9 @@ describe("the AI page", () => {
 
   it("offers its views and starts on the one chosen last when it has it", () => {
     const views = (id: string, record = aiScenarios.ais!) => pageViews(entryOf(record, id));
-    expect(views("claude-code")).toEqual(["Overview"]);
-    expect(views("ollama")).toEqual(["Overview", "Models"]);
-    expect(views("codex")).toEqual(["Set up", "Overview"]);
+    expect(views("claude-code")).toEqual(["Overview", "Permissions"]);
+    expect(views("ollama")).toEqual(["Overview", "Models", "Permissions"]);
+    expect(views("codex")).toEqual(["Set up", "Overview", "Permissions"]);
     expect(views("cursor-agent")).toEqual(["Get it", "Overview"]);
     expect(startingView(["Set up", "Overview"], "Models")).toBe("Set up");
     expect(startingView(["Overview", "Models"], "Models")).toBe("Models");

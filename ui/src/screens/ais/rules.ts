@@ -348,12 +348,13 @@ export function pageStrip(entry: AiEntry): PageCell[] {
 
 export type AiView = "Set up" | "Get it" | "Overview" | "Models" | "Permissions";
 
-// The AI page's views in order. Permissions are left out until this page can show them.
+// The AI page's views in order.
 export function pageViews(entry: AiEntry): AiView[] {
   const views: AiView[] = [];
   if (entry.known && !readyToUse(entry)) views.push(entry.installed ? "Set up" : "Get it");
   views.push("Overview");
   if (hasModelsView(entry)) views.push("Models");
+  if (entry.installed) views.push("Permissions");
   return views;
 }
 

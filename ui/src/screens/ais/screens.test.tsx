@@ -160,7 +160,20 @@ describe("the AI page", () => {
     act(() => nav.back());
     act(() => nav.open({ kind: "ai-page", runtime: "claude-code", from: "home" }));
     // Claude Code has no models view: it shows its first view.
-    expect(screen.queryByRole("group", { name: "Views" })).toBeNull();
+    expect(screen.getByRole("button", { name: "Overview", pressed: true })).toBeTruthy();
     expect(screen.getByText("Information")).toBeTruthy();
+  });
+
+  it("shows the permission rows for an AI installed here, and changes a rule there", async () => {
+    const { core, nav } = panelWith(copy(aiScenarios.ais!));
+    act(() => nav.open({ kind: "ai-page", runtime: "claude-code", from: "home" }));
+    fireEvent.click(screen.getByRole("button", { name: "Permissions" }));
+    const group = screen.getByRole("region", { name: "What it may do here" });
+    fireEvent.click(within(group).getAllByRole("button")[0]!);
+    fireEvent.click(screen.getByRole("option", { name: /Never/ }));
+    await waitFor(() => expect(core.callsOf("set_policy")).toHaveLength(1));
+    expect(core.callsOf("set_policy")[0]!.args).toMatchObject({
+      change: { kind: "tools", to: "deny" },
+    });
   });
 });
