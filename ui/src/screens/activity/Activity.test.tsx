@@ -91,6 +91,35 @@ describe("runs", () => {
     expect(again.getAttribute("aria-expanded")).toBe("false");
   });
 
+  it("shows the entry of an answered request without a Refresh", async () => {
+    const { store, core } = openActivity(notesRun);
+    await act(() => store.activity.load());
+    core.activity = {
+      entries: [
+        entry({ at: today(0, 11), runId: "r1", summary: "Bash make", decision: "deny" }),
+        ...notesRun,
+      ],
+      total: 8,
+      lastByApp: {},
+    };
+    store.approvals.request.value = {
+      approvalId: "a1",
+      runId: "r1",
+      tool: "Bash",
+      input: { command: "make" },
+      cwd: "",
+      kind: "tool",
+      app: "Notes",
+    };
+    await act(async () => {
+      store.approvals.answer("deny");
+      await new Promise((done) => setTimeout(done, 0));
+    });
+    const row = within(runsPanel()).getByRole("button", { name: /Worked for Notes/ });
+    expect(row.textContent).toContain("3 actions · Failed · 2 denied");
+    expect(core.callsOf("refresh")).toEqual([]);
+  });
+
   it("keeps the last answer when a reload fails", async () => {
     const { store, core } = openActivity(notesRun);
     await act(() => store.activity.load());
