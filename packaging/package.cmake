@@ -35,9 +35,9 @@ set(CPACK_PACKAGE_CONTACT "${KELO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tray companion that lets Kelo web apps use this computer's AI")
+# The extended description; CPack puts the summary above it.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "tray companion that lets Kelo web apps use this computer's AI
-Kelo lets web apps of the Kelo service hand AI-agent work to this computer,
+    "Kelo lets web apps of the Kelo service hand AI-agent work to this computer,
 using the AI the person already has here: agent command-line tools and
 local models through Ollama. It supervises the Kelo worker, asks for consent
 before an agent touches this computer, edits the machine's rules and shows
