@@ -1,6 +1,6 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Starts kelo on the current display and session bus and reads its panel through the
-accessibility tree: the window titled "Kelo" must show, and once the splash is left the panel
+accessibility tree: its window must show, and once the splash is left the panel
 must carry the sentence given as the first argument. The program's standard error goes to the
 file named by the second argument. Exits 0 when both were seen, 1 otherwise."""
 import subprocess
@@ -57,11 +57,6 @@ def kelo_app():
     return None
 
 
-def window_mapped():
-    found = subprocess.run(["xwininfo", "-name", "Kelo"], capture_output=True, text=True)
-    return "Map State: IsViewable" in found.stdout
-
-
 def main():
     with open(LOG, "w") as log:
         program = subprocess.Popen(["kelo"], stdout=log, stderr=log)
@@ -73,16 +68,17 @@ def main():
             if program.poll() is not None:
                 print(f"[look-at-panel] kelo ended with {program.returncode}", file=sys.stderr)
                 break
-            saw_window = saw_window or window_mapped()
             app = kelo_app()
             if app is not None:
                 for node in walk(app):
+                    role = node.get_role_name()
+                    if role == "frame" and node.get_state_set().contains(Atspi.StateType.SHOWING):
+                        saw_window = True
                     text = text_of(node)
                     if SENTENCE in text:
                         saw_sentence = True
                         break
                     # The splash's button leaves it once it is enabled.
-                    role = node.get_role_name()
                     if not pressed and role == "push button" and text.strip() in (
                         "Get started",
                         "Continue",
