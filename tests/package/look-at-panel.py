@@ -6,11 +6,15 @@ file named by the second argument. Exits 0 when both were seen, 1 otherwise."""
 import subprocess
 import sys
 import time
+import warnings
 
 import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
+
+# The interface getters used here are the ones this Debian release's bindings offer.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 SENTENCE = sys.argv[1]
 LOG = sys.argv[2]
