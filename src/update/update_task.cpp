@@ -30,7 +30,8 @@ asio::awaitable<void> run_schedule(Updater& updater, WaitingUpdate& waiting, She
   co_await clock.sleep_for(first_check_delay);
   // A copy this user cannot replace (one the package manager installed) is updated by its
   // package manager: nothing is asked of the update server and nothing is downloaded.
-  if (const auto& install = updater.settings().install; install && !install->replaceable()) {
+  const auto& install = updater.settings().install;
+  if (install.has_value() && !install->replaceable()) {
     log("updates for this copy come from the package manager");
     co_return;
   }

@@ -290,24 +290,15 @@ TEST_F(UpdateFlow, FailsBeforeDownloadingWhenItCouldNotInstall) {
   expect_old_install_untouched();
 }
 
-// One folder of an install made read-only for this process while the object lives. Modes don't
-// stop root, so a test run as root also lowers its effective user to one without privileges
-// (every thread of the process follows; the real user stays root to come back).
+// One folder of an install made read-only for its owner while the object lives.
 class ReadOnlyFolder {
  public:
   ReadOnlyFolder(const std::filesystem::path& prefix, std::string_view folder)
       : folder_(prefix / folder) {
-    namespace fs = std::filesystem;
-    fs::permissions(folder_, fs::perms::owner_write, fs::perm_options::remove);
-    if (::geteuid() == 0) {
-      // The temporary prefix is private to its owner; let the other user through.
-      fs::permissions(prefix, fs::perms::others_exec, fs::perm_options::add);
-      lowered_ = ::seteuid(65534) == 0;
-      EXPECT_TRUE(lowered_) << "could not take an unprivileged user";
-    }
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
   }
   ~ReadOnlyFolder() {
-    if (lowered_) EXPECT_EQ(::seteuid(0), 0);
     std::filesystem::permissions(folder_, std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
   }
@@ -316,10 +307,11 @@ class ReadOnlyFolder {
 
  private:
   std::filesystem::path folder_;
-  bool lowered_ = false;
 };
 
 TEST_F(UpdateFlow, ACopyThisUserCannotReplaceLeavesUpdatesToThePackageManager) {
+  // Modes don't stop root; run as an ordinary user, e.g. `setpriv --reuid=nobody`.
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write any folder";
   const auto package = test::make_package(runtime, work.path(), "0.2.0");
   publish("0.2.0", package, key.sign(package));
   // Each of the folders an install changes, read-only on its own.
