@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Test builds never reach the internet: the update server is a closed loopback port.
 TEST_SETTINGS = -DKELO_UPDATE_BASE_URL=http://127.0.0.1:9
 
-.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz format clean
+.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz package test-package format clean
 
 deps:
 	scripts/deps
@@ -36,7 +36,23 @@ test-ui: deps
 test-fuzz: deps
 	scripts/fuzz $(BUILD)/fuzz
 
-test: test-native test-asan test-ui test-fuzz
+# The Debian package, built with Debian's hardening flags; cpack builds only what it installs.
+package: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+	CXXFLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) $$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)" \
+	LDFLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)" \
+	cmake -S . -B $(BUILD)/package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	cmake --build $(BUILD)/package -j $(JOBS) --target kelo
+	cd $(BUILD)/package && cpack -G DEB
+	@echo "[package] $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name)"
+
+# Checks the package's contents, then installs, runs, removes and purges it in a throwaway
+# Debian root (kept between runs in $(BUILD)/package-root).
+test-package: package
+	tests/package/check-package $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name)
+	tests/package/install-test $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name) $(BUILD)/package-root
+
+test: test-native test-asan test-ui test-fuzz test-package
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -1,5 +1,8 @@
 #include "update/bundle_install.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -129,6 +132,15 @@ std::expected<InstallLayout, std::string> InstallLayout::of_running_program() {
                    "), so it cannot update itself");
   }
   return under(folder.parent_path());
+}
+
+bool InstallLayout::replaceable() const {
+  // Asked with the effective ids, as the files would be written.
+  const auto writable = [](const fs::path& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+  };
+  return writable(program.parent_path()) && writable(resources.parent_path()) &&
+         writable(resources);
 }
 
 StagedInstall::StagedInstall(InstallLayout layout, fs::path staging)

@@ -46,6 +46,11 @@ struct InstallLayout {
   static std::expected<InstallLayout, std::string> under(const std::filesystem::path& prefix);
   // The bundle of the running program; a copy run from its build folder has none.
   static std::expected<InstallLayout, std::string> of_running_program();
+
+  // Whether this user may replace the bundle: the program's folder, the folder holding the
+  // resource folder and the resource folder itself are all writable. A copy installed by the
+  // package manager is not (its folders belong to root).
+  bool replaceable() const;
 };
 
 // One install in progress, from its staging folder to the swap. Whatever is left of the

@@ -28,6 +28,13 @@ void to_standard_error(std::string_view message) {
 asio::awaitable<void> run_schedule(Updater& updater, WaitingUpdate& waiting, Shell& shell,
                                    Clock& clock, const std::function<void(std::string_view)>& log) {
   co_await clock.sleep_for(first_check_delay);
+  // A copy this user cannot replace (one the package manager installed) is updated by its
+  // package manager: nothing is asked of the update server and nothing is downloaded.
+  const auto& install = updater.settings().install;
+  if (install.has_value() && !install->replaceable()) {
+    log("updates for this copy come from the package manager");
+    co_return;
+  }
   while (true) {
     auto outcome = co_await check_and_install(updater);
     if (!outcome) {

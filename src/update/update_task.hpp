@@ -2,6 +2,8 @@
 // every six hours until a release has been installed. Each failed attempt writes one line,
 // "[kelo] update check failed: " and why. After an install the version is recorded as the
 // waiting update, `kelo://update-ready` carries it to the page and the tray, and the task ends.
+// A copy whose install this user cannot replace says once that its updates come from the
+// package manager and ends without asking the server.
 #pragma once
 
 #include <asio/awaitable.hpp>

@@ -206,6 +206,18 @@ asio::awaitable<void> Supervision::clean_stale_worker() {
 asio::awaitable<void> Supervision::launch() {
   co_await clean_stale_worker();
   co_await probe();
+  // A copy without its worker (a package installed without the service's worker) says so in
+  // the panel too: the line reads as the worker's own "[kelo]" lines do, so the status header
+  // shows it as the worker's last word.
+  if (const auto runtime = locate_runtime(resources_); !runtime) {
+    StatusCopy missing;
+    {
+      auto guard = co_await state_->mutex.lock();
+      state_->status.last_line = "[kelo] " + runtime.error();
+      missing = copy_status();
+    }
+    publish(std::move(missing));
+  }
   const auto started = co_await start(std::nullopt, std::nullopt);
   if (!started) log::kelo("the worker did not start: " + started.error());
 }

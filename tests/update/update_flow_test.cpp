@@ -2,6 +2,8 @@
 // tool, curl and tar, an install tree on disk, the recording shell and an injected clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <asio/use_future.hpp>
 #include <future>
 #include <mutex>
@@ -325,6 +327,57 @@ TEST_F(UpdateFlow, FailsBeforeDownloadingWhenItCouldNotInstall) {
   }
   for (const auto& path : server.requested_paths()) EXPECT_EQ(path, endpoint_path);
   expect_old_install_untouched();
+}
+
+// One folder of an install made read-only for its owner while the object lives.
+class ReadOnlyFolder {
+ public:
+  ReadOnlyFolder(const std::filesystem::path& prefix, std::string_view folder)
+      : folder_(prefix / folder) {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+  }
+  ~ReadOnlyFolder() {
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+TEST_F(UpdateFlow, ACopyThisUserCannotReplaceLeavesUpdatesToThePackageManager) {
+  // Modes don't stop root; run as an ordinary user, e.g. `setpriv --reuid=nobody`.
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write any folder";
+  const auto package = test::make_package(runtime, work.path(), "0.2.0");
+  publish("0.2.0", package, key.sign(package));
+  // Each of the folders an install changes, read-only on its own.
+  for (const auto* folder : {"bin", "lib", "lib/kelo"}) {
+    SCOPED_TRACE(folder);
+    const auto before = logged().size();
+    {
+      ReadOnlyFolder read_only(install.prefix(), folder);
+      start();
+      EXPECT_EQ(run_round(), std::nullopt);  // the task ended
+      task.get();
+    }
+    const auto after = logged();
+    ASSERT_EQ(after.size(), before + 1);
+    EXPECT_EQ(after.back(), "updates for this copy come from the package manager");
+    EXPECT_EQ(clock.sleeps().back(), 60s);
+  }
+  EXPECT_TRUE(server.requested_paths().empty());
+  EXPECT_TRUE(shell.events().empty());
+  EXPECT_EQ(test::call(commands, "update_waiting"), Reply(nullptr));
+  expect_old_install_untouched();
+
+  // Writable again, the same install takes the release.
+  start();
+  EXPECT_EQ(run_round(), std::nullopt);
+  EXPECT_EQ(install.program(), "#!/bin/sh\necho kelo 0.2.0\n");
+  EXPECT_EQ(test::call(commands, "update_waiting"), Reply("0.2.0"));
 }
 
 TEST(UpdateFlowOffline, AnUnreachableServerIsOneLinePerAttempt) {

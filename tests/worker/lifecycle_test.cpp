@@ -211,6 +211,32 @@ TEST_F(SupervisorTest, LaunchOnAnUnpairedMachinePublishesAndSaysWhy) {
   EXPECT_EQ(published[0].payload["paired"], false);
 }
 
+TEST_F(SupervisorTest, LaunchWithoutTheWorkerRuntimeSaysWhyInTheRecord) {
+  // The script goes first; with Node gone too, Node's sentence wins (it is checked first).
+  const std::pair<const char*, std::string> cases[] = {
+      {"worker.mjs", "[kelo] The worker script is missing from this build. Reinstall Kelo."},
+      {"node", "[kelo] The bundled Node runtime is missing. Reinstall Kelo."},
+  };
+  for (const auto& [file, line] : cases) {
+    SCOPED_TRACE(file);
+    fs::remove(fake.resources() / "runtime" / file);
+    const auto before = shell.events_named("kelo://status").size();
+    testing::internal::CaptureStderr();
+    run(supervisor->launch());
+    const auto err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[kelo] probe: the worker is missing from this build \u2014 cannot read "
+                       "status\n"),
+              std::string::npos)
+        << err;
+    const auto published = shell.events_named("kelo://status");
+    ASSERT_EQ(published.size(), before + 1);
+    EXPECT_EQ(published.back().payload["lastLine"], line);
+    EXPECT_EQ(published.back().payload["running"], false);
+    EXPECT_EQ(status()["lastLine"], line);
+  }
+  EXPECT_TRUE(fake.calls_of("serve").empty());
+}
+
 TEST_F(SupervisorTest, LinesThatAreNotUtf8AreReadLenientlyAndTheWorkerRunsOn) {
   fake.scenario(
       {{"paired", true},

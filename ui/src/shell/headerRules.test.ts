@@ -26,9 +26,19 @@ describe("worker detail line", () => {
   it("is left out while the tone is ok or a fix is offered", () => {
     const ok = make({ lastLine: "[kelo] connected" });
     expect(workerDetail(ok, statusSummary(ok))).toBeNull();
+    const pairing = make({ paired: false, running: true, lastLine: "[kelo] Your code: 123" });
+    expect(workerDetail(pairing, statusSummary(pairing))).toBeNull();
     const fix = copy(scenarios["needs-you"]!);
     fix.lastLine = "[kelo] something";
     expect(workerDetail(fix, statusSummary(fix))).toBeNull();
+  });
+  it("is shown on an unpaired machine where nothing runs", () => {
+    const missing = "[kelo] The worker script is missing from this build. Reinstall Kelo.";
+    const idle = make({ paired: false, running: false, connected: false, lastLine: missing });
+    expect(statusSummary(idle).tone).toBe("ok");
+    expect(workerDetail(idle, statusSummary(idle))).toBe(
+      "The worker script is missing from this build. Reinstall Kelo.",
+    );
   });
 });
 
