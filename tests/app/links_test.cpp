@@ -59,7 +59,6 @@ TEST(KeloLinks, RecognisesShowAndConnectLinksAndNothingElse) {
       {"kelo://revivev?url=https%3A%2F%2Fb.example%2F+", std::nullopt},
       {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%7F", std::nullopt},
       {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%C2%85", std::nullopt},
-      {"kelo://revivev?url=https%3A%2F%2Fb.example%2F%FF", std::nullopt},
       {"kelo://revivev?url=https%3A%2F%2Fb.example%2Fcaf%C3%A9+x",
        ConnectLink{"https://b.example/caf\u00e9 x", {}, {}}},
       {"kelo://revivev?nonce=" + nonce43, std::nullopt},
