@@ -10,8 +10,14 @@ set(kelo_page_dir ${CMAKE_SOURCE_DIR}/ui)
 set(kelo_page_dist ${CMAKE_BINARY_DIR}/page/dist)
 set(kelo_page_cpp ${CMAKE_BINARY_DIR}/page/page_assets.cpp)
 
-if(NOT EXISTS ${kelo_page_dir}/node_modules)
-  message(WARNING "ui/node_modules is missing: run scripts/deps (npm ci in ui/) before building")
+# The page's build tools come from npm; without them the build would stop much later, deep in
+# the page's build, with "tsc: not found".
+if(NOT EXISTS ${kelo_page_dir}/node_modules/.bin/tsc OR NOT EXISTS ${kelo_page_dir}/node_modules/.bin/vite)
+  if(KELO_FUZZ)
+    message(WARNING "The page's build tools are not installed: run scripts/deps (or make build) first.")
+  else()
+    message(FATAL_ERROR "The page's build tools are not installed: run scripts/deps (or make build) first.")
+  endif()
 endif()
 
 file(GLOB_RECURSE kelo_page_inputs CONFIGURE_DEPENDS

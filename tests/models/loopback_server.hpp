@@ -17,7 +17,7 @@ namespace kelo::test {
 
 // Where the hub fixtures are: tests/fixtures/hub.
 std::filesystem::path hub_fixtures();
-// The shared conformance data (hub/, ollama/).
+// The outside conformance data copied into the repository: tests/conformance (hub/, ollama/).
 std::filesystem::path conformance();
 
 class LoopbackServer {
