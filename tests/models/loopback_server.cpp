@@ -10,7 +10,7 @@
 namespace kelo::test {
 
 std::filesystem::path hub_fixtures() {
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "hub";
+  return KELO_HUB_FIXTURES;
 }
 
 std::filesystem::path conformance() {

@@ -33,8 +33,9 @@ std::vector<std::string> page_status_keys() {
 }
 
 TEST(StatusKeysOnThePage, AreTheCoresKeysInTheCoresOrder) {
+  const auto record = to_json(Status{});
   std::vector<std::string> core_keys;
-  for (const auto& [key, value] : to_json(Status{}).items()) core_keys.push_back(key);
+  for (const auto& [key, value] : record.items()) core_keys.push_back(key);
   ASSERT_EQ(core_keys.size(), 16u);
   EXPECT_EQ(page_status_keys(), core_keys);
 }
