@@ -6,8 +6,8 @@
 //
 // Each round flips "Read and search files" between "Always allowed" and "Never allowed" and
 // stamps, on the wall clock: the pick (the option's click in the page), the rules file saved (its
-// modification time), the serving worker restarted (a file the fake worker writes first thing),
-// the status probe started (its run recorded in fake-worker.calls.jsonl), the `kelo://status`
+// modification time), the serving worker restarted and the status probe started (a file each
+// fake worker run writes first thing, once Node is up and has read its scenario), the `kelo://status`
 // record holding the new rule heard by the page, the row's picker showing the new word (a
 // mutation observer), and the frame after it painted (two animation frames later). The fake
 // worker is a Node process like the real one: its start-up is the real one's floor, not its cost.
@@ -30,6 +30,7 @@ writeScenario(world, {
   paired: true,
   status: {
     steps: [
+      { writeFile: 'probe-started', content: '' },
       {
         probe: {
           version: '0.0.0-fake',
@@ -38,7 +39,14 @@ writeScenario(world, {
           app: null,
           apps: [{ id: 'app-notes', name: 'Notes', pairedAt: '2026-11-02T09:12:00Z' }],
           serving: [],
-          runtimes: [],
+          runtimes: [
+            {
+              id: 'claude',
+              displayName: 'Claude Code',
+              costClass: 'subscription',
+              authenticated: true,
+            },
+          ],
           unusable: [],
           policy: {
             path: rulesFile,
@@ -116,14 +124,25 @@ try {
     const stamps = await waitFor('the row to show the new word', () =>
       session.execute(`return window.__stamps.painted ? window.__stamps : null;`),
     );
-    const calls = fs.readFileSync(path.join(home, 'fake-worker.calls.jsonl'), 'utf8');
-    if (!calls.trimEnd().endsWith('["--status"]')) throw new Error('the last run was not a probe');
+    const saved = mtime(rulesFile);
+    // The restarted worker's Node may come up after the probe's: it is not on the way to the
+    // row, so it is waited for here and reported beside the rest.
+    const served = await waitFor('the restarted worker', () => {
+      const at = mtime(path.join(home, 'serve-started'));
+      return at >= saved && at;
+    });
+    const probed = mtime(path.join(home, 'probe-started'));
+    // File times come from the kernel's coarse clock, up to a tick (4 ms) behind the others.
+    if (saved < stamps.pick - 10 || served < saved || probed < saved) {
+      throw new Error(
+        `a stage was not stamped in this round: ${JSON.stringify({ pick: stamps.pick, saved, served, probed })}`,
+      );
+    }
     const stages = {
-      saved: mtime(rulesFile) - stamps.pick,
-      restarted: mtime(path.join(home, 'serve-started')) - mtime(rulesFile),
-      probed:
-        mtime(path.join(home, 'fake-worker.calls.jsonl')) - mtime(path.join(home, 'serve-started')),
-      status: stamps.status - mtime(path.join(home, 'fake-worker.calls.jsonl')),
+      saved: saved - stamps.pick,
+      served: served - saved,
+      probed: probed - saved,
+      status: stamps.status - probed,
       shown: stamps.shown - stamps.status,
       painted: stamps.painted - stamps.shown,
       total: stamps.painted - stamps.pick,
@@ -140,9 +159,9 @@ try {
   };
   console.log(`${samples.length} rounds`);
   line('saved', 'pick → rules file saved');
-  line('restarted', 'saved → restarted worker running');
-  line('probed', 'restarted → status probe started');
-  line('status', 'probe started → kelo://status in the page');
+  line('served', 'saved → restarted worker running its script');
+  line('probed', 'saved → status probe running its script');
+  line('status', 'probe running → kelo://status in the page');
   line('shown', 'kelo://status → row shows the word');
   line('painted', 'row shows the word → painted (two frames)');
   line('total', 'pick → painted');
