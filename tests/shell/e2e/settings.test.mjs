@@ -192,7 +192,11 @@ describe('settings and apps', () => {
       roots: ['/srv/start'],
     });
     assert.ok(serveRuns(world) > runsBefore, 'the worker was restarted');
-    assert.deepEqual(rulesSeenByWorkers(world).at(-1), saved);
+    // The restarted worker may come up after the probe that drew the row.
+    await waitFor(
+      'the restarted worker to read the new rules',
+      () => JSON.stringify(rulesSeenByWorkers(world).at(-1)) === JSON.stringify(saved),
+    );
     await session.screenshot(path.join(output, 'settings-permissions.png'));
   });
 
@@ -205,7 +209,10 @@ describe('settings and apps', () => {
     const saved = JSON.parse(fs.readFileSync(rulesFile, 'utf8'));
     assert.equal(saved.maxConcurrency, 6);
     assert.deepEqual(saved.denyTools, ['Read', 'Glob', 'Grep']);
-    assert.equal(rulesSeenByWorkers(world).at(-1).maxConcurrency, 6);
+    await waitFor(
+      'the restarted worker to read the new limit',
+      () => rulesSeenByWorkers(world).at(-1)?.maxConcurrency === 6,
+    );
   });
 
   test('"Change…" asks the desktop for a folder, which becomes the first root', async () => {
@@ -233,7 +240,10 @@ describe('settings and apps', () => {
     );
     const saved = JSON.parse(fs.readFileSync(rulesFile, 'utf8'));
     assert.deepEqual([saved.roots, saved.defaultCwd], [[folder], folder]);
-    assert.deepEqual(rulesSeenByWorkers(world).at(-1).roots, [folder]);
+    await waitFor(
+      'the restarted worker to read the new root',
+      () => JSON.stringify(rulesSeenByWorkers(world).at(-1)?.roots) === JSON.stringify([folder]),
+    );
   });
 
   test("disconnecting one app from its page runs the worker's forget for it", async () => {
