@@ -155,6 +155,30 @@ describe("app page", () => {
     expect(screen.getByRole("tablist", { name: "About Notes" })).toBeTruthy();
   });
 
+  it("asks for a fresh record once an app is stopped, since the worker serving the rest says nothing", async () => {
+    // As the core does when other pairings remain: the worker restarts and no record follows.
+    const { core } = await show(twoSides, (c) => {
+      const invoke = c.invoke.bind(c);
+      c.invoke = async (name, args) => {
+        if (name !== "unpair_app") return invoke(name, args);
+        c.calls.push({ name, args: args ?? {} });
+        c.status = { ...c.status!, apps: c.status!.apps.filter((a) => a.id !== "app-notes") };
+        c.status.serving = c.status.serving.filter((s) => s.id !== "app-notes");
+        c.status.app = null;
+        return null;
+      };
+    });
+    fireEvent.click(apps().getByRole("button", { name: "More for Notes" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Disconnect" }));
+    fireEvent.click(
+      within(screen.getByRole("alertdialog", { name: "Stop serving Notes?" })).getByRole("button", {
+        name: "Disconnect",
+      }),
+    );
+    await waitFor(() => expect(apps().queryByRole("button", { name: /^Notes/ })).toBeNull());
+    expect(core.callsOf("refresh").length).toBeGreaterThan(0);
+  });
+
   it("goes back to the list once the core stops reporting the app", async () => {
     const { core, nav } = await show();
     fireEvent.click(apps().getByRole("button", { name: /^Notes/ }));

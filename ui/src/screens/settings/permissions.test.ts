@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Policy } from "../../contract";
-import { folderRow, homeShortened, permissionRows, ruleRowForTool } from "./permissions";
+import { folderRow, permissionRows, ruleRowForTool } from "./permissions";
 
 const policy = (change: Partial<Policy> = {}): Policy => ({
   path: "/home/sam/.kelo/policy.json",
@@ -135,7 +135,7 @@ describe("folder row", () => {
     ["/homework/sam", "/homework/sam"],
     ["/srv/home/sam", "/srv/home/sam"],
     ["C:\\Users\\ann\\Work", "C:\\Users\\ann\\Work"],
-  ])("home-shortens %s", (path, shown) => {
-    expect(homeShortened(path)).toBe(shown);
+  ])("shows the first root %s home-shortened", (path, shown) => {
+    expect(folderRow(policy({ roots: [path] })).path).toBe(shown);
   });
 });

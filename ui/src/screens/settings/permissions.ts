@@ -2,6 +2,7 @@
 // of their own for tools no group holds, and the folder row. Every screen that shows the rules
 // builds them here, so they read the same everywhere.
 import type { Policy, ToolBucket } from "../../contract";
+import { shortenHome } from "../approval/rules";
 
 export type RowKind = "reach" | "effort";
 
@@ -88,11 +89,6 @@ export function ruleRowForTool(policy: Policy, tool: string): PermissionRow {
   return found ?? { name: tool, kind: "reach", bucket: "deny", tools: [tool] };
 }
 
-// "/home/sam/x" and "/Users/sam/x" read "~/x"; every other path is shown as it is.
-export function homeShortened(path: string): string {
-  return path.replace(/^\/(?:Users|home)\/[^/]+/, "~");
-}
-
 export interface FolderRow {
   path: string;
   more: number;
@@ -105,7 +101,7 @@ export function folderRow(policy: Policy): FolderRow {
   const commands = permissionRows(policy).find((row) => row.name === "Run commands");
   const reaches = commands !== undefined && commands.bucket !== "deny";
   return {
-    path: roots.length > 0 ? homeShortened(roots[0]!) : "nowhere",
+    path: roots.length > 0 ? shortenHome(roots[0]!) : "nowhere",
     more: Math.max(0, roots.length - 1),
     sub: reaches
       ? "Where runs start. Commands can reach past it."

@@ -49,7 +49,11 @@ export function createSettingsStore(shared: Shared, pairing: PairingStore) {
     const args = sheet.environment
       ? { appId: sheet.app.id, environment: sheet.environment }
       : { appId: sheet.app.id };
-    await shared.runMachineCommand(sheet.erase ? "forget_app" : "unpair_app", args);
+    // When other pairings remain, the core restarts the worker for them and sends no record of
+    // its own: ask for one, so the list never shows the app as still served.
+    if (await shared.runMachineCommand(sheet.erase ? "forget_app" : "unpair_app", args)) {
+      await shared.refresh();
+    }
   };
 
   // The apps of the latest status record, current ones first.
