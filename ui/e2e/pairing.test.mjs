@@ -268,3 +268,75 @@ describe("consent dialog", () => {
     await context.close();
   });
 });
+
+// From where the focus lands when a screen shows, Tab reaches the screen's primary action and
+// Enter (or Space on a tick box) presses it: no pointer needed.
+describe("keyboard alone", () => {
+  // Presses Tab until the focused control is the one named (a tick box by its label's text).
+  async function tabTo(page, name) {
+    for (let presses = 0; presses < 12; presses += 1) {
+      const focused = await page.evaluate(() => {
+        const control = document.activeElement;
+        const named = control?.type === "checkbox" ? control.closest("label") : control;
+        return named?.textContent?.trim();
+      });
+      if (focused === name) return;
+      await page.keyboard.press("Tab");
+    }
+    assert.fail(`Tab never reached "${name}"`);
+  }
+
+  const cases = [
+    {
+      name: "the link screen authorizes",
+      options: { reducedMotion: "reduce" },
+      show: (page) => emit(page, "kelo-link", link()),
+      shown: "Sketch Pad wants to use the AI on this computer",
+      keys: [["Authorize", "Enter"]],
+      called: ["pair", [{ broker: "https://broker.example/pair", nonce: "n-1" }]],
+    },
+    {
+      name: "a folder request is allowed and remembered",
+      options: { reducedMotion: "reduce" },
+      show: (page) => emit(page, "kelo://approval", requests.folder),
+      shown: "Let Kelo work in this folder?",
+      keys: [
+        ["Don’t ask again for this folder", "Space"],
+        ["Allow this folder", "Enter"],
+      ],
+      called: ["answer_approval", [{ approvalId: "a-folder", decision: "allow", remember: true }]],
+    },
+    {
+      name: "a command is allowed once",
+      options: { reducedMotion: "reduce" },
+      show: (page) => emit(page, "kelo://approval", requests.command),
+      shown: "Wants to run a command",
+      keys: [["Allow once", "Enter"]],
+      called: ["answer_approval", [{ approvalId: "a-long", decision: "allow", remember: false }]],
+    },
+    {
+      name: "the first run's account step starts the sign-in",
+      options: withStatus(fresh),
+      show: leaveSplash,
+      shown: "Link this computer?",
+      keys: [["Continue", "Enter"]],
+      called: ["sign_in_kelo", [{}]],
+    },
+  ];
+
+  for (const { name, options, show, shown, keys, called } of cases) {
+    it(name, async () => {
+      const { page, context, problems } = await openPage(browser, server, "", options);
+      await show(page);
+      await heading(page, shown);
+      for (const [label, key] of keys) {
+        await tabTo(page, label);
+        await page.keyboard.press(key);
+      }
+      const [command, args] = called;
+      assert.deepEqual(await calls(page, command), args);
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});

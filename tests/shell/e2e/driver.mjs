@@ -196,6 +196,61 @@ export function isRunning(pid) {
   }
 }
 
+// The environment the program gave the worker it recorded in the Kelo home, once that worker
+// runs the worker script (a child still starting shows the program's own environment).
+export function workerEnvironment(world) {
+  const pid = recordedWorker(world);
+  if (pid === null || !isRunning(pid)) return null;
+  try {
+    const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+    if (!command.some((part) => part.endsWith('worker.mjs'))) return null;
+    const environment = {};
+    for (const entry of fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0')) {
+      const equals = entry.indexOf('=');
+      if (equals > 0) environment[entry.slice(0, equals)] = entry.slice(equals + 1);
+    }
+    return environment;
+  } catch {
+    return null;
+  }
+}
+
+// Where the worker is told to ask for approvals: the KELO_APPROVER_SOCKET the program exports
+// to the worker it runs, read from that worker's environment.
+export function approverSocket(world) {
+  return waitFor(
+    'the worker to be told where the approval socket is',
+    () => workerEnvironment(world)?.KELO_APPROVER_SOCKET,
+  );
+}
+
+// A client of the approval socket, as the worker is one: connected, it writes one request line
+// with `send`; `reply` resolves with everything the program wrote once it closed the connection
+// ('' when it closed without a reply); `close` hangs up first.
+export function approvalClient(socketPath) {
+  return new Promise((resolve, reject) => {
+    const socket = net.createConnection(socketPath);
+    let received = '';
+    socket.setEncoding('utf8');
+    socket.on('data', (chunk) => (received += chunk));
+    const reply = new Promise((settle) => socket.once('close', () => settle(received)));
+    socket.once('error', reject);
+    socket.once('connect', () => {
+      socket.on('error', () => {});
+      resolve({
+        send(request) {
+          const line = (typeof request === 'string' ? request : JSON.stringify(request)) + '\n';
+          return new Promise((written) => socket.write(line, () => written()));
+        },
+        reply,
+        close() {
+          socket.destroy();
+        },
+      });
+    });
+  });
+}
+
 // A tray host in miniature on the session bus (tray_watcher.py): items register with it, and it
 // reads and clicks their menus through com.canonical.dbusmenu.
 export async function startTrayWatcher() {
@@ -420,13 +475,42 @@ export class Session {
     await this.request('POST', `/session/${this.id}/element/${element}/click`, {});
   }
 
+  // Clicks the button whose text is `label`, as a person would.
+  async clickButton(label) {
+    const found = await this.request('POST', `/session/${this.id}/element`, {
+      using: 'xpath',
+      value: `//button[normalize-space(.)=${JSON.stringify(label)}]`,
+    });
+    const element = Object.values(found)[0];
+    await this.request('POST', `/session/${this.id}/element/${element}/click`, {});
+  }
+
   async screenshot(file) {
-    // Two animation frames first, so the picture shows what was last painted.
+    // Two animation frames first, so the picture shows what was last painted. The driver's
+    // picture waits for the view's next frame, which a still screen (a dialog with nothing
+    // moving) never draws: a pixel in the corner, all but transparent, changes every frame
+    // until the picture is taken.
     await this.executeAsync(
       `const done = arguments[0];
-       requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`,
+       const pixel = document.createElement('div');
+       pixel.id = 'kelo-test-frame-pixel';
+       pixel.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;' +
+         'pointer-events:none;opacity:0.01;background:#000;z-index:2147483647';
+       document.body.append(pixel);
+       let frame = 0;
+       const step = () => {
+         if (!pixel.isConnected) return;
+         pixel.style.background = frame++ % 2 ? '#000' : '#010101';
+         requestAnimationFrame(step);
+       };
+       requestAnimationFrame(() => requestAnimationFrame(() => (step(), done(true))));`,
     );
-    const png = await this.request('GET', `/session/${this.id}/screenshot`);
+    let png;
+    try {
+      png = await this.request('GET', `/session/${this.id}/screenshot`);
+    } finally {
+      await this.execute(`document.getElementById('kelo-test-frame-pixel')?.remove();`);
+    }
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.writeFileSync(file, Buffer.from(png, 'base64'));
   }

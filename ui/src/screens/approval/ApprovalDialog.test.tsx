@@ -135,6 +135,8 @@ describe("approval dialog", () => {
     fireEvent.click(screen.getByRole("checkbox"));
     await ask({ ...approvalRequests.folder, approvalId: "a-folder-2" });
     expect((screen.getByRole("checkbox") as HTMLInputElement).checked).toBe(false);
+    // The newer dialog takes the focus to its own title.
+    expect(document.activeElement).toBe(screen.getByRole("heading", { level: 1 }));
     await press("Allow this folder");
     expect(answers()).toEqual([{ approvalId: "a-folder-2", decision: "allow", remember: false }]);
   });

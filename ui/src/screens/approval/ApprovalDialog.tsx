@@ -180,7 +180,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
             <Facts request={request} />
             <Points request={request} />
             {folder && (
-              <label class="tick">
+              <label class="remember-box">
                 <input
                   type="checkbox"
                   checked={remember}

@@ -1,17 +1,25 @@
 // The asking app's mark and the small marks of the AIs the pairing screens name.
 import type { JSX } from "preact";
+import { useState } from "preact/hooks";
 import type { AppIdentity } from "../../contract";
 
 export const appName = (app: AppIdentity | null | undefined): string =>
   typeof app?.name === "string" ? app.name.trim() : "";
 
-// The app's icon image, else its name's first letter (of "An app" without a name) on grey.
+// The app's icon image, else its name's first letter (of "An app" without a name) on grey. An
+// icon that does not load (the page loads no images from the web) leaves the letter too, rather
+// than an empty tile.
 export function AppMark({ app }: { app: AppIdentity | null | undefined }): JSX.Element {
   const icon = typeof app?.icon === "string" && app.icon !== "" ? app.icon : null;
+  const [failed, setFailed] = useState<string | null>(null);
   const letter = (appName(app) || "An app").charAt(0).toUpperCase();
   return (
     <span class="app-mark" aria-hidden="true">
-      {icon ? <img src={icon} alt="" /> : letter}
+      {icon !== null && failed !== icon ? (
+        <img src={icon} alt="" onError={() => setFailed(icon)} />
+      ) : (
+        letter
+      )}
     </span>
   );
 }

@@ -264,3 +264,79 @@ describe("first run", () => {
     expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
   });
 });
+
+describe("the found step's timing", () => {
+  afterEach(() => {
+    delete (window as { matchMedia?: unknown }).matchMedia;
+  });
+
+  it.each([
+    ["with motion, 1,400 ms after the list is known", false, 1400],
+    ["with reduced motion, at once", true, 0],
+  ])("the title slides up %s", async (_, reduced, after) => {
+    await start({ status: pairingStatuses.fresh }, { leaveSplash: true });
+    window.matchMedia = ((query: string) => ({
+      matches: reduced && query.includes("reduce"),
+      media: query,
+      addEventListener() {},
+      removeEventListener() {},
+    })) as unknown as typeof window.matchMedia;
+    await press("Not now");
+    expect(heading()).toBe("Looking for AIs");
+    const found = () => document.querySelector(".fr-found")!;
+    if (after > 0) {
+      await advance(after - 1);
+      expect(found().classList.contains("raised")).toBe(false);
+    }
+    await advance(1);
+    expect(found().classList.contains("raised")).toBe(true);
+  });
+});
+
+describe("keyboard and screen readers", () => {
+  const focused = () => {
+    const element = document.activeElement as HTMLElement | null;
+    return element && `${element.tagName.toLowerCase()} ${element.textContent}`;
+  };
+
+  // Each screen that takes the window puts the focus on its heading, or on its primary button
+  // where the heading only confirms.
+  it("moves the focus to each pairing screen that takes the window", async () => {
+    await start({}, { leaveSplash: true });
+    await emit("kelo-link", { ...links.withNonce, nonce: null });
+    expect(focused()).toBe("h1 Sketch Pad wants to use the AI on this computer");
+    await press("Authorize");
+    expect(focused()).toBe("h1 Reviveving to Sketch Pad…");
+    await emit("kelo://pairing", { code: "WXYZ-1", url: null, paired: false, error: null });
+    expect(focused()).toBe("h1 Approve this code");
+    await emit("kelo://pairing", { code: null, url: null, paired: true, error: null });
+    expect(focused()).toBe("button Go back to Sketch Pad");
+    await press("Stay here");
+    await emit("kelo://signin", { url: "https://kelo.app/device", userCode: "KQ-1" });
+    expect(focused()).toBe("h1 Continue in your browser");
+  });
+
+  it("moves the focus along the first run's steps", async () => {
+    await start({ status: pairingStatuses.fresh }, { leaveSplash: true });
+    expect(focused()).toBe("h1 Link this computer?");
+    await press("Not now");
+    expect(focused()).toBe("h1 Looking for AIs");
+    await press("Step 3 of 3");
+    expect(focused()).toBe("h1 Pair your first app");
+  });
+
+  it("an app's icon that does not load leaves the app's letter", async () => {
+    await start();
+    await emit("kelo-link", {
+      ...links.withNonce,
+      identity: { app: { id: "app-sketch", name: "Sketch Pad", icon: "https://x.example/i.png" } },
+    });
+    const mark = document.querySelector(".app-mark")!;
+    const image = mark.querySelector("img")!;
+    expect(image.getAttribute("src")).toBe("https://x.example/i.png");
+    fireEvent.error(image);
+    await advance(0);
+    expect(mark.querySelector("img")).toBeNull();
+    expect(mark.textContent).toBe("S");
+  });
+});
