@@ -162,9 +162,11 @@ std::expected<LoginItem, std::string> this_login_item() {
 
 std::expected<bool, std::string> login_item_enabled(const LoginItem& item) {
   std::error_code error;
-  if (!fs::exists(item.entry, error)) {
-    if (error) return std::unexpected(error.message());
-    return false;
+  const auto type = fs::status(item.entry, error).type();
+  if (type == fs::file_type::not_found) return false;
+  if (error) return std::unexpected(error.message());
+  if (type != fs::file_type::regular) {
+    return std::unexpected(item.entry.string() + " is not a file");
   }
   std::ifstream in(item.entry, std::ios::binary);
   if (!in) return std::unexpected(std::strerror(errno));

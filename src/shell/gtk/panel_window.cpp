@@ -98,6 +98,11 @@ bool PanelWindow::visible() const {
   return gtk_widget_get_visible(window_);
 }
 
+bool PanelWindow::in_front() const {
+  return gtk_widget_get_visible(window_) && !iconified_ &&
+         gtk_window_is_active(GTK_WINDOW(window_));
+}
+
 std::optional<PanelGeometry> PanelWindow::geometry() const {
   GdkWindow* gdk_window = gtk_widget_get_window(window_);
   if (gdk_window == nullptr || !gtk_widget_get_visible(window_)) return std::nullopt;

@@ -29,6 +29,8 @@ class PanelWindow {
   void hide();
   void minimise();
   bool visible() const;
+  // Shown, not minimised, and the window the person is working in.
+  bool in_front() const;
   std::optional<PanelGeometry> geometry() const;
   void move(std::int32_t x, std::int32_t y);  // physical pixels, outer position
   void keep_above(bool above);
