@@ -40,6 +40,19 @@ describe("start at login row", () => {
     expect(core.startAtLogin).toBe(!start);
   });
 
+  it("reads the state again when the window comes back", async () => {
+    const { core, tab } = await openMachineTab();
+    const toggle = switchIn(tab);
+    await waitFor(() => expect(toggle.disabled).toBe(false));
+    expect(toggle.getAttribute("aria-checked")).toBe("false");
+    core.startAtLogin = true;
+    act(() => {
+      window.dispatchEvent(new Event("focus"));
+    });
+    await waitFor(() => expect(toggle.getAttribute("aria-checked")).toBe("true"));
+    expect(core.callsOf("start_at_login")).toHaveLength(2);
+  });
+
   it("stays off and cannot be used until the core has answered", async () => {
     const { tab } = await openMachineTab((c) => c.hold("start_at_login"));
     const toggle = switchIn(tab);

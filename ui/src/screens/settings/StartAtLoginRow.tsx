@@ -1,4 +1,5 @@
-// "Start Kelo when you log in": asks the core when shown; off until it has answered.
+// "Start Kelo when you log in": asks the core when shown and when the window comes back; off
+// and unusable until the core has answered.
 import type { JSX } from "preact";
 import { useEffect } from "preact/hooks";
 import { Row } from "../../controls/Blocks";
@@ -9,7 +10,13 @@ const title = "Start Kelo when you log in";
 
 export function StartAtLoginRow(): JSX.Element {
   const { settings, busy } = useStore();
-  useEffect(() => void settings.loadStartAtLogin(), []);
+  // Asked again whenever the window comes back, in case it was changed elsewhere meanwhile.
+  useEffect(() => {
+    const load = () => void settings.loadStartAtLogin();
+    load();
+    window.addEventListener("focus", load);
+    return () => window.removeEventListener("focus", load);
+  }, []);
   const on = settings.startAtLogin.value;
   return (
     <Row
