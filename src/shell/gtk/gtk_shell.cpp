@@ -94,8 +94,9 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOp
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
   }
-  parts.notices = std::make_unique<RequestNotices>([&parts] { return parts.panel->in_front(); },
-                                                   [&parts] { parts.panel->show(); });
+  parts.notices = std::make_unique<RequestNotices>(
+      [&parts] { return parts.panel->in_front(); },
+      [&parts](const std::string& token) { parts.panel->show_activated(token); });
   if (automation) {
     serve_automation(
         parts.page->context(), parts.page->view(), [&parts] { parts.panel->show(); },

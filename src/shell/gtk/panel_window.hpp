@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "shell/shell.hpp"
 
@@ -26,6 +27,8 @@ class PanelWindow {
   GtkWidget* widget() const { return window_; }
 
   void show();  // show, restore if minimised, focus
+  // The same, for an activation the desktop allowed with `token` (a startup notification id).
+  void show_activated(const std::string& token);
   void hide();
   void minimise();
   bool visible() const;

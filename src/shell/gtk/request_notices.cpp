@@ -26,7 +26,8 @@ bool cancelled(GError* error) {
 
 }  // namespace
 
-RequestNotices::RequestNotices(std::function<bool()> in_front, std::function<void()> open,
+RequestNotices::RequestNotices(std::function<bool()> in_front,
+                               std::function<void(const std::string&)> open,
                                std::chrono::milliseconds delay)
     : in_front_(std::move(in_front)),
       open_(std::move(open)),
@@ -245,17 +246,25 @@ void RequestNotices::on_signal(const char* name, void* parameters_pointer) {
     const gchar* key = nullptr;
     g_variant_get(parameters, "(u&s)", &server_id, &key);
     if (server_id == 0 || std::string_view(key) != "default") return;
+    const auto token = tokens_.extract(server_id);
     for (const auto& [id, notice] : notices_) {
       if (notice.server_id == server_id) {
-        open_();
+        open_(token ? token.mapped() : std::string());
         return;
       }
     }
+  } else if (signal == "ActivationToken" &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    // Sent just before the action it belongs to.
+    const gchar* token = nullptr;
+    g_variant_get(parameters, "(u&s)", &server_id, &token);
+    tokens_[server_id] = token;
   } else if (signal == "NotificationClosed" &&
              g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &server_id, &reason);
     // Dismissed by the person or expired: it is no longer shown, the request still waits.
+    tokens_.erase(server_id);
     std::erase_if(notices_, [&](const auto& entry) {
       return server_id != 0 && entry.second.server_id == server_id;
     });

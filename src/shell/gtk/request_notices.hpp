@@ -20,8 +20,10 @@ namespace kelo::gtk {
 
 class RequestNotices {
  public:
-  // `in_front` tells whether the panel is before the person; `open` brings it forward.
-  RequestNotices(std::function<bool()> in_front, std::function<void()> open,
+  // `in_front` tells whether the panel is before the person; `open` brings it forward, with the
+  // activation token the service handed over for the click (empty when it gave none), which
+  // lets the desktop raise the panel despite its focus-stealing prevention.
+  RequestNotices(std::function<bool()> in_front, std::function<void(const std::string&)> open,
                  std::chrono::milliseconds delay = std::chrono::milliseconds(1500));
   ~RequestNotices();
   RequestNotices(const RequestNotices&) = delete;
@@ -46,7 +48,8 @@ class RequestNotices {
   void on_signal(const char* name, void* parameters);
 
   std::function<bool()> in_front_;
-  std::function<void()> open_;
+  std::function<void(const std::string&)> open_;
+  std::map<std::uint32_t, std::string> tokens_;  // by the service's number, until used
   std::chrono::milliseconds delay_;
   std::map<std::string, Notice> notices_;
   GDBusConnection* bus_ = nullptr;

@@ -6,7 +6,8 @@
 # output:
 #   {"op": "notices"}                   -> {"reply": [{"id", "app", "title", "body", "icon",
 #                                            "actions", "hints", "timeout", "closed"}, ...]}
-#   {"op": "invoke", "id": 1}           -> {"reply": true}   (ActionInvoked with "default")
+#   {"op": "invoke", "id": 1}           -> {"reply": true}   (ActivationToken, then
+#                                           ActionInvoked with "default")
 # Failures answer {"error": "..."}. Before any request it prints {"ready": true} once it owns
 # the name.
 import json
@@ -87,6 +88,8 @@ def on_call(connection, sender, path, interface, method, parameters, invocation)
 def invoke(number):
     if not any(notice["id"] == number and not notice["closed"] for notice in notices):
         raise RuntimeError("no open notification %d" % number)
+    # As a service does for a click: the activation token first, then the action.
+    emit("ActivationToken", "(us)", (number, "kelo-notification-test"))
     emit("ActionInvoked", "(us)", (number, "default"))
     return True
 
