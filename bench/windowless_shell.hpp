@@ -21,6 +21,8 @@ class WindowlessShell : public Shell {
   }
   std::expected<void, std::string> open_url(std::string_view) override { return {}; }
   void restart() override {}
+  void notify_request(std::string, std::string, std::string) override {}
+  void withdraw_notification(std::string) override {}
 };
 
 }  // namespace kelo

@@ -8,9 +8,11 @@
 #include "app/agent_commands.hpp"
 #include "app/app_state.hpp"
 #include "app/links_handler.hpp"
+#include "app/login_item_commands.hpp"
 #include "app/window_commands.hpp"
 #include "approver/approval_commands.hpp"
 #include "approver/approval_server.hpp"
+#include "approver/request_notice_commands.hpp"
 #include "audit/activity_command.hpp"
 #include "kelo/settings.hpp"
 #include "models/model_commands.hpp"
@@ -100,11 +102,13 @@ int main(int argc, char** argv) {
   approver::add_approval_commands(
       commands, state.approvals, shell,
       [&policy_editor](std::string folder) { return policy_editor.apply_root(std::move(folder)); });
+  approver::add_request_notice_commands(commands, shell);
   policy::add_policy_commands(commands, policy_editor);
   audit::add_activity_command(commands, runtime);
   models::add_model_commands(commands, runtime, shell, supervisor);
   add_agent_commands(commands, shell);
   update::add_update_commands(commands, waiting_update, shell);
+  add_login_item_commands(commands);
 
   // Set-up, in its fixed order; nothing here waits for the tasks it starts.
   // 1. The approval endpoint.

@@ -52,6 +52,14 @@ class Shell {
 
   // Starts the program anew and ends this process.
   virtual void restart() = 0;
+
+  // A desktop notification for the request `id` waiting in the panel: sent only when the panel
+  // is not in front of the person a moment from now; choosing it brings the panel forward. It
+  // offers no answer of its own. Nothing happens on a desktop without a notification service.
+  virtual void notify_request(std::string id, std::string title, std::string body) = 0;
+  // Withdraws the notification for `id` (or its sending, if not sent yet); nothing for an id
+  // that has none.
+  virtual void withdraw_notification(std::string id) = 0;
 };
 
 // Emits a record: typed records in declared order, generic values in byte order of their names.

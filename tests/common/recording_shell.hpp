@@ -24,7 +24,8 @@ class RecordingShell : public Shell {
  public:
   void emit(std::string_view event, std::string payload) override;
   // Panel operations are recorded as words: "show", "hide", "minimise", "move X Y",
-  // "above on", "above off", "choose_folder", "restart". Show and hide also set visibility.
+  // "above on", "above off", "choose_folder", "restart", and the notifications below. Show and
+  // hide also set visibility.
   void show_panel() override;
   void hide_panel() override;
   void minimise_panel() override { record("minimise"); }
@@ -35,6 +36,11 @@ class RecordingShell : public Shell {
   void choose_folder(std::function<void(std::optional<std::string>)> done) override;
   std::expected<void, std::string> open_url(std::string_view url) override;
   void restart() override { record("restart"); }
+  // Recorded as "notify ID|TITLE|BODY" and "withdraw ID".
+  void notify_request(std::string id, std::string title, std::string body) override {
+    record("notify " + id + "|" + title + "|" + body);
+  }
+  void withdraw_notification(std::string id) override { record("withdraw " + id); }
 
   // The geometry the desktop reports (nothing: it cannot tell). Moves update its position.
   void set_geometry(std::optional<PanelGeometry> geometry);

@@ -35,6 +35,8 @@ export interface ScriptedCoreOptions {
   cards?: Record<string, ModelCard>;
   // The folder the folder chooser picks; null: the person cancels it.
   pickedRoot?: string | null;
+  // Whether Kelo starts at login.
+  startAtLogin?: boolean;
 }
 
 export interface Call {
@@ -85,6 +87,7 @@ export class ScriptedCore implements KeloBridge {
   options: Record<string, ModelOptionsReply>;
   cards: Record<string, ModelCard>;
   pickedRoot: string | null;
+  startAtLogin: boolean;
   readonly calls: Call[] = [];
   drags = 0;
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
@@ -103,6 +106,7 @@ export class ScriptedCore implements KeloBridge {
     this.options = options.options ?? {};
     this.cards = options.cards ?? {};
     this.pickedRoot = options.pickedRoot ?? null;
+    this.startAtLogin = options.startAtLogin ?? false;
   }
 
   listen(event: string, callback: (payload: unknown) => void): Unlisten {
@@ -255,6 +259,10 @@ export class ScriptedCore implements KeloBridge {
     restart_to_update: () => {
       throw "restarts before answering";
     },
+    start_at_login: () => this.startAtLogin,
+    set_start_at_login: ({ on }) => (this.startAtLogin = on),
+    notify_request: () => null,
+    withdraw_notification: () => null,
   };
 }
 

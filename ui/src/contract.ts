@@ -312,6 +312,13 @@ export interface Commands {
   detach: { args: None; reply: null };
   update_waiting: { args: None; reply: string | null };
   restart_to_update: { args: None; reply: never };
+  // Whether Kelo starts when the person logs in; the setter answers the state it left.
+  start_at_login: { args: None; reply: boolean };
+  set_start_at_login: { args: { on: boolean }; reply: boolean };
+  // A desktop notification for the request on screen, in the dialog's own words, shown when the
+  // panel is not in front a moment later; withdrawn once the request leaves the page.
+  notify_request: { args: { approvalId: string; title: string; body: string }; reply: null };
+  withdraw_notification: { args: { approvalId: string }; reply: null };
 }
 
 export type CommandName = keyof Commands;

@@ -13,6 +13,7 @@
 #include "shell/gtk/icon_images.hpp"
 #include "shell/gtk/page_view.hpp"
 #include "shell/gtk/panel_window.hpp"
+#include "shell/gtk/request_notices.hpp"
 #include "shell/gtk/tray.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "support/log.hpp"
@@ -25,6 +26,7 @@ struct GtkShell::Parts {
   std::unique_ptr<PageView> page;
   std::unique_ptr<PanelWindow> panel;
   std::unique_ptr<Tray> tray;
+  std::unique_ptr<RequestNotices> notices;
   bool tray_tried = false;
 };
 
@@ -92,6 +94,9 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOp
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
   }
+  parts.notices = std::make_unique<RequestNotices>(
+      [&parts] { return parts.panel->in_front(); },
+      [&parts](const std::string& token) { parts.panel->show_activated(token); });
   if (automation) {
     serve_automation(
         parts.page->context(), parts.page->view(), [&parts] { parts.panel->show(); },
@@ -103,6 +108,7 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOp
 }
 
 GtkShell::~GtkShell() {
+  parts_->notices.reset();
   parts_->tray.reset();
   parts_->panel.reset();
   parts_->page.reset();
@@ -159,6 +165,10 @@ void GtkShell::emit(std::string_view event, std::string payload) {
     if (event == "kelo://status") {
       last_status_ = payload;
       if (parts_->tray) parts_->tray->status_changed(payload);
+    } else if (event == "kelo://approval-gone") {
+      // A request the worker withdrew takes its notification with it, whatever the page does.
+      const auto id = parse_whole(payload);
+      if (id && id->is_string()) parts_->notices->withdraw(id->get<std::string>());
     } else if (event == "kelo://update-ready") {
       const auto version = parse_whole(payload);
       if (version && version->is_string()) {
@@ -207,6 +217,16 @@ void GtkShell::choose_folder(std::function<void(std::optional<std::string>)> don
 
 std::expected<void, std::string> GtkShell::open_url(std::string_view url) {
   return open_with_default_handler(url);
+}
+
+void GtkShell::notify_request(std::string id, std::string title, std::string body) {
+  parts_->ui.post([this, id = std::move(id), title = std::move(title), body = std::move(body)] {
+    parts_->notices->notify(id, title, body);
+  });
+}
+
+void GtkShell::withdraw_notification(std::string id) {
+  parts_->ui.post([this, id = std::move(id)] { parts_->notices->withdraw(id); });
 }
 
 void GtkShell::restart() {

@@ -1,7 +1,7 @@
 // The desktop shell of this program on Linux: the panel window with its web view and bridge, the
-// tray, the folder chooser, links to the desktop, and restart. It implements the core's Shell
-// seam; every member may be called from any thread and is carried out on the UI thread (the
-// one that built the shell and runs its loop).
+// tray, the folder chooser, links to the desktop, notifications of waiting requests, and restart.
+// It implements the core's Shell seam; every member may be called from any thread and is carried
+// out on the UI thread (the one that built the shell and runs its loop).
 #pragma once
 
 #include <expected>
@@ -54,6 +54,8 @@ class GtkShell : public Shell {
   void choose_folder(std::function<void(std::optional<std::string>)> done) override;
   std::expected<void, std::string> open_url(std::string_view url) override;
   void restart() override;
+  void notify_request(std::string id, std::string title, std::string body) override;
+  void withdraw_notification(std::string id) override;
 
  private:
   struct Parts;

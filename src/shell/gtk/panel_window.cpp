@@ -82,6 +82,11 @@ void PanelWindow::show() {
   gtk_window_present_with_time(window, now_on_display(window_));
 }
 
+void PanelWindow::show_activated(const std::string& token) {
+  if (!token.empty()) gtk_window_set_startup_id(GTK_WINDOW(window_), token.c_str());
+  show();
+}
+
 void PanelWindow::hide() {
   if (!gtk_widget_get_visible(window_)) return;
   int x = 0, y = 0;
@@ -96,6 +101,11 @@ void PanelWindow::minimise() {
 
 bool PanelWindow::visible() const {
   return gtk_widget_get_visible(window_);
+}
+
+bool PanelWindow::in_front() const {
+  return gtk_widget_get_visible(window_) && !iconified_ &&
+         gtk_window_is_active(GTK_WINDOW(window_));
 }
 
 std::optional<PanelGeometry> PanelWindow::geometry() const {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "shell/shell.hpp"
 
@@ -26,9 +27,13 @@ class PanelWindow {
   GtkWidget* widget() const { return window_; }
 
   void show();  // show, restore if minimised, focus
+  // The same, for an activation the desktop allowed with `token` (a startup notification id).
+  void show_activated(const std::string& token);
   void hide();
   void minimise();
   bool visible() const;
+  // Shown, not minimised, and the window the person is working in.
+  bool in_front() const;
   std::optional<PanelGeometry> geometry() const;
   void move(std::int32_t x, std::int32_t y);  // physical pixels, outer position
   void keep_above(bool above);

@@ -1,8 +1,8 @@
 // A small harness for driving the real Kelo through WebKitWebDriver: a private home and runtime
 // folder per run, the program copied beside a fake worker runtime, the driver on a free port,
 // a window manager when a test needs one, and the WebDriver calls the tests use. Besides: the
-// program started as the desktop starts it, the fake worker's scenario, a tray host on the
-// session bus, and the window manager's view of a window.
+// program started as the desktop starts it, the fake worker's scenario, a tray host and a
+// notification service on the session bus, and the window manager's view of a window.
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -251,24 +251,21 @@ export function approvalClient(socketPath) {
   });
 }
 
-// A tray host in miniature on the session bus (tray_watcher.py): items register with it, and it
-// reads and clicks their menus through com.canonical.dbusmenu.
-export async function startTrayWatcher() {
+// A helper on the session bus, steered with one JSON request per line (tray_watcher.py,
+// notification_server.py): started, and ready once it owns its name.
+async function startBusHelper(script, what) {
   // The system's Python, which has the GObject bindings (python3-gi).
-  const watcher = spawn('/usr/bin/python3', [path.join(here, 'tray_watcher.py')], {
+  const helper = spawn('/usr/bin/python3', [path.join(here, script)], {
     stdio: ['pipe', 'pipe', 'pipe'],
   });
   let log = '';
-  watcher.stderr.on('data', (chunk) => (log += chunk));
-  const lines = readline.createInterface({ input: watcher.stdout });
+  helper.stderr.on('data', (chunk) => (log += chunk));
+  const lines = readline.createInterface({ input: helper.stdout });
   const waiting = [];
-  const exited = new Promise((resolve) => watcher.once('exit', resolve));
+  const exited = new Promise((resolve) => helper.once('exit', resolve));
   await new Promise((resolve, reject) => {
-    const timer = setTimeout(
-      () => reject(new Error(`the tray watcher did not start: ${log}`)),
-      20000,
-    );
-    exited.then((code) => reject(new Error(`the tray watcher ended (${code}): ${log}`)));
+    const timer = setTimeout(() => reject(new Error(`the ${what} did not start: ${log}`)), 20000);
+    exited.then((code) => reject(new Error(`the ${what} ended (${code}): ${log}`)));
     lines.on('line', (line) => {
       const message = JSON.parse(line);
       if (message.ready) {
@@ -279,37 +276,52 @@ export async function startTrayWatcher() {
       }
     });
   }).catch(async (failure) => {
-    watcher.kill('SIGKILL');
+    helper.kill('SIGKILL');
     await exited;
     throw failure;
   });
   exited.then(() => {
-    for (const settle of waiting.splice(0)) settle({ error: `the tray watcher ended: ${log}` });
+    for (const settle of waiting.splice(0)) settle({ error: `the ${what} ended: ${log}` });
   });
   return {
-    // One request, answered in order; a failure is thrown with the watcher's text.
+    // One request, answered in order; a failure is thrown with the helper's text.
     async request(op, extra = {}) {
       const answer = new Promise((resolve) => waiting.push(resolve));
-      watcher.stdin.write(JSON.stringify({ op, ...extra }) + '\n');
+      helper.stdin.write(JSON.stringify({ op, ...extra }) + '\n');
       const message = await answer;
       if ('error' in message) throw new Error(message.error);
       return message.reply;
     },
-    // The visible menu entries as "label", "---" for a separator, with "(disabled)" after an
-    // entry that cannot be chosen.
-    async menu() {
-      const entries = await this.request('menu');
-      return entries.map((entry) =>
-        entry.type === 'separator' ? '---' : entry.label + (entry.enabled ? '' : ' (disabled)'),
-      );
-    },
     async stop() {
-      if (watcher.exitCode === null && watcher.signalCode === null) {
-        watcher.kill('SIGTERM');
+      if (helper.exitCode === null && helper.signalCode === null) {
+        helper.kill('SIGTERM');
         await exited;
       }
     },
   };
+}
+
+// A tray host in miniature on the session bus (tray_watcher.py): items register with it, and it
+// reads and clicks their menus through com.canonical.dbusmenu.
+export async function startTrayWatcher() {
+  const watcher = await startBusHelper('tray_watcher.py', 'tray watcher');
+  return {
+    ...watcher,
+    // The visible menu entries as "label", "---" for a separator, with "(disabled)" after an
+    // entry that cannot be chosen.
+    async menu() {
+      const entries = await watcher.request('menu');
+      return entries.map((entry) =>
+        entry.type === 'separator' ? '---' : entry.label + (entry.enabled ? '' : ' (disabled)'),
+      );
+    },
+  };
+}
+
+// A desktop notification service in miniature on the session bus (notification_server.py): it
+// records the notifications sent to it and their withdrawal, and invokes their default action.
+export function startNotificationServer() {
+  return startBusHelper('notification_server.py', 'notification server');
 }
 
 // The X tools, with the world's display.

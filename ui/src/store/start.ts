@@ -1,5 +1,6 @@
 // What the page does once at start: ask for a waiting update, subscribe to the core's events,
 // then ask for the status and load the activity. Answers a function that lets everything go.
+import { trackRequestNotice } from "../screens/approval/notice";
 import type { RootStore } from "./root";
 
 type Wiring = Omit<RootStore, "start">;
@@ -16,6 +17,7 @@ export function startPage(store: Wiring): () => void {
     core.listen("kelo://update-ready", acceptUpdate),
     ...store.pairing.subscribe(),
     ...store.approvals.subscribe(),
+    trackRequestNotice(core, store.approvals.request),
     ...store.models.subscribe(),
   ];
 

@@ -10,6 +10,7 @@ import { useStore } from "../../store/root";
 import { Glyph } from "./marks";
 import { permissionRows } from "./permissions";
 import { MachineRulesNote, PermissionRowView, PermissionRows } from "./PermissionRows";
+import { StartAtLoginRow } from "./StartAtLoginRow";
 import {
   accountSite,
   disconnectSub,
@@ -191,6 +192,7 @@ export function MachineTab(): JSX.Element {
         <InfoRow name="Name" value={record?.machine?.hostname || "This computer"} />
         {hardware !== "" && <InfoRow name="Hardware" value={hardware} />}
         {record?.version && <InfoRow name="Worker" value={record.version} />}
+        <StartAtLoginRow />
       </Group>
       <Group note="Each app also has a page of its own, where you can stop just that one and leave the rest of this machine working.">
         <Row

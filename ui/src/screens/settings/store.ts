@@ -96,6 +96,26 @@ export function createSettingsStore(shared: Shared, pairing: PairingStore) {
     }
   };
 
+  // Start at login: unknown (null) until asked; the switch shows what the core answered last.
+  const startAtLogin = signal<boolean | null>(null);
+  const loadStartAtLogin = async () => {
+    try {
+      startAtLogin.value = await shared.core.invoke("start_at_login");
+    } catch (failure) {
+      shared.showError(failure as string);
+    }
+  };
+  const setStartAtLogin = async (on: boolean) => {
+    const release = shared.holdBusy();
+    try {
+      startAtLogin.value = await shared.core.invoke("set_start_at_login", { on });
+    } catch (failure) {
+      shared.showError(failure as string);
+    } finally {
+      release();
+    }
+  };
+
   const setEnvironments = (on: boolean) => {
     environments.value = on;
     try {
@@ -121,6 +141,9 @@ export function createSettingsStore(shared: Shared, pairing: PairingStore) {
     environments,
     showEnvironments,
     setEnvironments,
+    startAtLogin,
+    loadStartAtLogin,
+    setStartAtLogin,
   };
 }
 

@@ -1,0 +1,42 @@
+#include "app/login_item_commands.hpp"
+
+#include "support/command_args.hpp"
+
+namespace kelo {
+
+namespace {
+
+Reply state_of(const platform::LoginItem& item) {
+  auto enabled = platform::login_item_enabled(item);
+  if (!enabled)
+    return std::unexpected("Couldn't tell whether Kelo starts at login: " + enabled.error());
+  return OrderedJson(*enabled);
+}
+
+}  // namespace
+
+void add_login_item_commands(CommandTable& table, LoginItemSource source) {
+  table.add("start_at_login", [source](Json) -> asio::awaitable<Reply> {
+    const auto item = source();
+    if (!item) co_return std::unexpected(item.error());
+    co_return state_of(*item);
+  });
+  table.add("set_start_at_login", [source](Json args) -> asio::awaitable<Reply> {
+    const CommandArgs given("set_start_at_login", args);
+    const auto on = given.optional_flag("on");
+    if (!on) co_return std::unexpected(on.error());
+    if (!*on) co_return std::unexpected(given.invalid("on", given.missing("on")));
+    const auto item = source();
+    if (!item) co_return std::unexpected(item.error());
+    if (**on) {
+      if (auto done = platform::enable_login_item(*item); !done) {
+        co_return std::unexpected("Couldn't set Kelo to start at login: " + done.error());
+      }
+    } else if (auto done = platform::disable_login_item(*item); !done) {
+      co_return std::unexpected("Couldn't stop Kelo starting at login: " + done.error());
+    }
+    co_return state_of(*item);
+  });
+}
+
+}  // namespace kelo

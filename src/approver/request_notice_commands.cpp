@@ -1,0 +1,56 @@
+#include "approver/request_notice_commands.hpp"
+
+#include "support/command_args.hpp"
+#include "support/text.hpp"
+#include "support/utf8.hpp"
+
+namespace kelo::approver {
+
+std::string notice_line(std::string_view given, std::size_t limit) {
+  const std::string readable = utf8::decode_lenient(given);
+  std::string line;
+  bool gap = false;
+  std::size_t count = 0;
+  std::size_t pos = 0;
+  while (pos < readable.size()) {
+    const char32_t c = utf8::next_scalar(readable, pos);
+    if (c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) || text::is_white_space(c)) {
+      gap = !line.empty();
+      continue;
+    }
+    if (gap) {
+      line += ' ';
+      ++count;
+      gap = false;
+    }
+    utf8::append(line, c);
+    ++count;
+  }
+  if (count <= limit) return line;
+  std::string cut(text::trim_end(utf8::first_scalars(line, limit)));
+  return cut + "…";
+}
+
+void add_request_notice_commands(CommandTable& table, Shell& shell) {
+  table.add("notify_request", [&shell](Json args) -> asio::awaitable<Reply> {
+    const CommandArgs given("notify_request", args);
+    const auto id = given.text("approvalId");
+    if (!id) co_return std::unexpected(id.error());
+    const auto title = given.text("title");
+    if (!title) co_return std::unexpected(title.error());
+    const auto body = given.text("body");
+    if (!body) co_return std::unexpected(body.error());
+    auto heading = notice_line(*title, notice_title_limit);
+    if (heading.empty()) co_return std::unexpected("A notification needs a title.");
+    shell.notify_request(*id, std::move(heading), notice_line(*body, notice_body_limit));
+    co_return nullptr;
+  });
+  table.add("withdraw_notification", [&shell](Json args) -> asio::awaitable<Reply> {
+    const auto id = CommandArgs("withdraw_notification", args).text("approvalId");
+    if (!id) co_return std::unexpected(id.error());
+    shell.withdraw_notification(*id);
+    co_return nullptr;
+  });
+}
+
+}  // namespace kelo::approver

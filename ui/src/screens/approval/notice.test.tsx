@@ -1,0 +1,106 @@
+import { act, fireEvent, render, screen } from "@testing-library/preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { approvalRequests } from "../../../dev/approvalScenarios";
+import { ScriptedCore } from "../../../dev/scriptedCore";
+import type { ApprovalRequest } from "../../contract";
+import { App } from "../../shell/App";
+import { noticeBody } from "./notice";
+
+const settle = () =>
+  act(async () => {
+    await vi.advanceTimersByTimeAsync(0);
+  });
+
+let core: ScriptedCore;
+
+beforeEach(async () => {
+  vi.useFakeTimers();
+  core = new ScriptedCore();
+  window.__KELO__ = core;
+  render(<App />);
+  await settle();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+async function ask(request: ApprovalRequest) {
+  act(() => core.emit("kelo://approval", request));
+  await settle();
+}
+
+// The notification commands in the order the page sent them.
+const notices = () =>
+  core.calls
+    .filter((c) => c.name === "notify_request" || c.name === "withdraw_notification")
+    .map((c) => [c.name, c.args]);
+
+describe("request notification", () => {
+  it("carries the dialog's title and names the asker and the summary on one line", () => {
+    const cases: [ApprovalRequest, string][] = [
+      [approvalRequests.read, "Notes · Read ~/notes/todo.md"],
+      [approvalRequests.folder, "Notes · ~/projects/site"],
+      [{ ...approvalRequests.read, app: "  " }, "An app you paired · Read ~/notes/todo.md"],
+      [
+        { ...approvalRequests.described, input: { command: "make\n\tall   &&\r\nmake  test" } },
+        "Sketch Pad · Bash make all && make test",
+      ],
+    ];
+    for (const [request, body] of cases) expect(noticeBody(request)).toBe(body);
+    const long = noticeBody(approvalRequests.longCommand);
+    expect(long.startsWith("Sketch Pad · Bash rsync -av --delete")).toBe(true);
+    expect(Array.from(long)).toHaveLength(121);
+    expect(long.endsWith("…")).toBe(true);
+  });
+
+  it("is asked for when a request arrives and withdrawn when it is answered", async () => {
+    await ask(approvalRequests.folder);
+    expect(screen.getByRole("dialog", { name: "Let Kelo work in this folder?" })).toBeTruthy();
+    expect(notices()).toEqual([
+      [
+        "notify_request",
+        {
+          approvalId: "a-folder",
+          title: "Let Kelo work in this folder?",
+          body: "Notes · ~/projects/site",
+        },
+      ],
+    ]);
+    fireEvent.click(screen.getByRole("button", { name: "Not now" }));
+    await settle();
+    expect(notices().slice(1)).toEqual([["withdraw_notification", { approvalId: "a-folder" }]]);
+  });
+
+  it("is withdrawn when the request is gone, and replaced along with a newer request", async () => {
+    await ask(approvalRequests.read);
+    await ask(approvalRequests.described);
+    act(() => core.emit("kelo://approval-gone", "a-described"));
+    await settle();
+    // A repeat of the shown request asks for nothing new.
+    await ask(approvalRequests.longCommand);
+    await ask(approvalRequests.longCommand);
+    expect(notices()).toEqual([
+      ["notify_request", expect.objectContaining({ approvalId: "a-read" })],
+      ["withdraw_notification", { approvalId: "a-read" }],
+      [
+        "notify_request",
+        {
+          approvalId: "a-described",
+          title: "Wants to run a command",
+          body: "Sketch Pad · Bash rm -rf build && npm run build",
+        },
+      ],
+      ["withdraw_notification", { approvalId: "a-described" }],
+      ["notify_request", expect.objectContaining({ approvalId: "a-long" })],
+    ]);
+  });
+
+  it("is withdrawn when the panel is dismissed, which answers no", async () => {
+    await ask(approvalRequests.read);
+    act(() => core.emit("kelo-dismissed", null));
+    await settle();
+    expect(core.callsOf("answer_approval").map((c) => c.args.decision)).toEqual(["deny"]);
+    expect(notices().at(-1)).toEqual(["withdraw_notification", { approvalId: "a-read" }]);
+  });
+});

@@ -1,0 +1,34 @@
+// "Start Kelo when you log in": asks the core when shown and when the window comes back; off
+// and unusable until the core has answered.
+import type { JSX } from "preact";
+import { useEffect } from "preact/hooks";
+import { Row } from "../../controls/Blocks";
+import { Switch } from "../../controls/Buttons";
+import { useStore } from "../../store/root";
+
+const title = "Start Kelo when you log in";
+
+export function StartAtLoginRow(): JSX.Element {
+  const { settings, busy } = useStore();
+  // Asked again whenever the window comes back, in case it was changed elsewhere meanwhile.
+  useEffect(() => {
+    const load = () => void settings.loadStartAtLogin();
+    load();
+    window.addEventListener("focus", load);
+    return () => window.removeEventListener("focus", load);
+  }, []);
+  const on = settings.startAtLogin.value;
+  return (
+    <Row
+      name={title}
+      trail={
+        <Switch
+          on={on === true}
+          label={title}
+          disabled={busy.value || on === null}
+          onChange={(next) => void settings.setStartAtLogin(next)}
+        />
+      }
+    />
+  );
+}
