@@ -151,14 +151,20 @@ describe('getting a model', () => {
   let session;
 
   // Presses the first enabled button whose text (or accessible name) matches, inside the shown
-  // sub-page (or the whole page while none is open), or inside `where` when given.
+  // sub-page (or the whole page while none is open), or inside `where` when given. The text is
+  // what a screen reader hears: marks hidden from it (a family's letter tile) are left out.
   const press = (pattern, where = null) =>
     waitFor(`a button matching ${pattern}`, () =>
       session.execute(
         `const pattern = new RegExp(arguments[0]);
          const scope = document.querySelector(arguments[1] || '.screen:not([hidden])') || document;
+         const heard = (b) => {
+           const copy = b.cloneNode(true);
+           for (const hidden of copy.querySelectorAll('[aria-hidden="true"]')) hidden.remove();
+           return copy.textContent.trim();
+         };
          const button = [...scope.querySelectorAll('button')].find((b) =>
-           !b.disabled && (pattern.test(b.textContent.trim()) || pattern.test(b.getAttribute('aria-label') || '')));
+           !b.disabled && (pattern.test(heard(b)) || pattern.test(b.getAttribute('aria-label') || '')));
          if (!button) return false;
          button.click();
          return true;`,
@@ -229,12 +235,21 @@ describe('getting a model', () => {
     assert.doesNotMatch(await shownText(), /% — /);
     const pull = curlCalls(world).find((call) => call.includes('POST'));
     assert.deepEqual(pull, [
-      '-sSN',
+      '-q',
+      '--globoff',
+      '--silent',
+      '--show-error',
+      '--proto',
+      '=http,https',
+      '--connect-timeout',
+      '30',
+      '-N',
       '-X',
       'POST',
-      'http://127.0.0.1:11434/api/pull',
       '-d',
       JSON.stringify({ model: q4 }),
+      '--url',
+      'http://127.0.0.1:11434/api/pull',
     ]);
   });
 
@@ -251,7 +266,7 @@ describe('getting a model', () => {
     );
     const posted = curlCalls(world)
       .filter((call) => call.includes('POST'))
-      .map((call) => call.at(-1));
+      .map((call) => call[call.indexOf('-d') + 1]);
     assert.deepEqual(posted, [JSON.stringify({ model: q4 }), JSON.stringify({ model: q8 })]);
   });
 });
