@@ -77,9 +77,7 @@ try {
     await cdp.send('Tracing.end');
     await complete;
     cdp.off('Tracing.dataCollected', collect);
-    const main = events.find(
-      (e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain',
-    );
+    const main = events.find((e) => e.name === 'thread_name' && e.args?.name === 'CrRendererMain');
     const mine = events.filter((e) => main && e.pid === main.pid && e.tid === main.tid);
     const sum = (names) =>
       mine.filter((e) => names.has(e.name)).reduce((total, e) => total + (e.tdur ?? 0), 0) / 1000;

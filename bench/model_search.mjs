@@ -3,14 +3,14 @@
 // time from a 24-result answer to its rows on screen. Run from the repository:
 //
 //     node bench/model_search.mjs [runs]
-import { buildAll, launch, openPage, serve } from "../ui/e2e/harness.mjs";
+import { buildAll, launch, openPage, serve } from '../ui/e2e/harness.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-const typed = "qwen2.5 coder instruc"; // 20 characters after the first
+const typed = 'qwen2.5 coder instruc'; // 20 characters after the first
 const results = Array.from({ length: 24 }, (_, i) => ({
   id: `hf.co/someone/Model-${i}-7B-Instruct-GGUF`,
   name: `Model-${i}-7B-Instruct-GGUF`,
-  owner: "someone",
+  owner: 'someone',
   downloads: 1000 * (i + 1) ** 3,
   likes: i,
   suggested: false,
@@ -27,17 +27,17 @@ const renders = [];
 const work = [];
 try {
   for (let run = 0; run < runs; run += 1) {
-    const { page, context } = await openPage(browser, server, "?ais=ais");
-    const go = page.locator(".splash-go");
-    await go.and(page.locator(":enabled")).waitFor({ timeout: 20_000 });
+    const { page, context } = await openPage(browser, server, '?ais=ais');
+    const go = page.locator('.splash-go');
+    await go.and(page.locator(':enabled')).waitFor({ timeout: 20_000 });
     await go.click();
     await page
-      .locator("#status-ai-panel")
-      .getByRole("button", { name: /^Ollama/ })
+      .locator('#status-ai-panel')
+      .getByRole('button', { name: /^Ollama/ })
       .click();
-    await page.getByRole("button", { name: "Models", exact: true }).click();
-    await page.getByRole("button", { name: "Get more" }).click();
-    await page.getByText("Featured models").waitFor();
+    await page.getByRole('button', { name: 'Models', exact: true }).click();
+    await page.getByRole('button', { name: 'Get more' }).click();
+    await page.getByText('Featured models').waitFor();
     await page.evaluate((items) => {
       const core = window.__KELO_CORE__;
       core.searches = new Proxy({}, { get: () => items });
@@ -46,7 +46,7 @@ try {
       window.__answered = [];
       core.invoke = async (name, args) => {
         const reply = await invoke(name, args);
-        if (name === "search_models") window.__answered.push(performance.now());
+        if (name === 'search_models') window.__answered.push(performance.now());
         return reply;
       };
       // Every frame's start while typing, and the slowest input events.
@@ -60,16 +60,16 @@ try {
       // queued (the page's handler runs first and queues the render before this microtask).
       window.__work = [];
       let began = 0;
-      window.addEventListener("input", () => (began = performance.now()), true);
-      window.addEventListener("input", () =>
+      window.addEventListener('input', () => (began = performance.now()), true);
+      window.addEventListener('input', () =>
         queueMicrotask(() => window.__work.push(performance.now() - began)),
       );
       window.__events = [];
       new PerformanceObserver((list) => {
         for (const e of list.getEntries()) window.__events.push(e.duration);
-      }).observe({ type: "event", durationThreshold: 16, buffered: false });
+      }).observe({ type: 'event', durationThreshold: 16, buffered: false });
     }, results);
-    const box = page.getByRole("searchbox", { name: "Search for a model" });
+    const box = page.getByRole('searchbox', { name: 'Search for a model' });
     await box.click();
     await page.keyboard.type(typed.slice(0, 1));
     await page.keyboard.type(typed.slice(1), { delay: 100 });
@@ -77,7 +77,7 @@ try {
       () =>
         new Promise((done) => {
           const check = () => {
-            const rows = document.querySelectorAll(".screen:not([hidden]) .models .row").length;
+            const rows = document.querySelectorAll('.screen:not([hidden]) .models .row').length;
             if (rows >= 24 && window.__answered.length > 0) {
               requestAnimationFrame(() => done(performance.now() - window.__answered.at(-1)));
             } else requestAnimationFrame(check);

@@ -19,9 +19,7 @@ import { setTimeout as delay } from 'node:timers/promises';
 process.env.KELO_BINARY = fs.realpathSync(process.argv[2] || 'build/test/kelo');
 const runs = Number(process.argv[3] || 5);
 const idleSeconds = Number(process.argv[4] || 60);
-const { endLeftovers, makeWorld, Session, waitFor } = await import(
-  '../tests/shell/e2e/driver.mjs'
-);
+const { endLeftovers, makeWorld, Session, waitFor } = await import('../tests/shell/e2e/driver.mjs');
 
 const ticksPerSecond = 100;
 const bootTime = Number(/btime (\d+)/.exec(fs.readFileSync('/proc/stat', 'utf8'))[1]);
@@ -29,7 +27,11 @@ const bootTime = Number(/btime (\d+)/.exec(fs.readFileSync('/proc/stat', 'utf8')
 function stat(pid) {
   const text = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
   const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-  return { parent: Number(fields[1]), cpu: Number(fields[11]) + Number(fields[12]), start: Number(fields[19]) };
+  return {
+    parent: Number(fields[1]),
+    cpu: Number(fields[11]) + Number(fields[12]),
+    start: Number(fields[19]),
+  };
 }
 
 function programPid(world) {
@@ -66,7 +68,9 @@ function pssMegabytes(pids) {
   let kilobytes = 0;
   for (const pid of pids) {
     try {
-      kilobytes += Number(/Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1]);
+      kilobytes += Number(
+        /Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1],
+      );
     } catch {}
   }
   return kilobytes / 1024;
@@ -78,9 +82,11 @@ function switches(pid) {
   for (const thread of fs.readdirSync(`/proc/${pid}/task`)) {
     try {
       const status = fs.readFileSync(`/proc/${pid}/task/${thread}/status`, 'utf8');
-      counts.set(thread,
+      counts.set(
+        thread,
         Number(/^voluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]) +
-          Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]));
+          Number(/^nonvoluntary_ctxt_switches:\s+(\d+)/m.exec(status)[1]),
+      );
     } catch {}
   }
   return counts;
@@ -113,7 +119,7 @@ for (let run = -1; run < runs; run += 1) {
     );
     const cpu = tree(pid).reduce((sum, p) => sum + stat(p).cpu, 0);
     const started = (bootTime + stat(pid).start / ticksPerSecond) * 1000;
-    if (run < 0) continue;  // the warm-up start
+    if (run < 0) continue; // the warm-up start
     paints.push(paint - started);
     startCpu.push((cpu / ticksPerSecond) * 1000);
     if (run === runs - 1) {
@@ -139,10 +145,16 @@ for (let run = -1; run < runs; run += 1) {
   }
 }
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log(`start to the page's load event: median ${median(paints).toFixed(0)} ms ` +
-  `(runs: ${paints.map((p) => p.toFixed(0)).join(', ')} ms)`);
-console.log(`CPU until the load event, the program and the processes below it: median ${median(startCpu).toFixed(0)} ms ` +
-  `(runs: ${startCpu.map((p) => p.toFixed(0)).join(', ')} ms)`);
-console.log(`idle: PSS ${idle.pss.toFixed(1)} MB across ${idle.processes} processes; ` +
-  `CPU ${idle.cpuPercent.toFixed(2)} % of one core over ${idleSeconds} s; ` +
-  `the program's own process: ${idle.ownCpuTicks} CPU ticks, ${idle.ownWakeups} context switches`);
+console.log(
+  `start to the page's load event: median ${median(paints).toFixed(0)} ms ` +
+    `(runs: ${paints.map((p) => p.toFixed(0)).join(', ')} ms)`,
+);
+console.log(
+  `CPU until the load event, the program and the processes below it: median ${median(startCpu).toFixed(0)} ms ` +
+    `(runs: ${startCpu.map((p) => p.toFixed(0)).join(', ')} ms)`,
+);
+console.log(
+  `idle: PSS ${idle.pss.toFixed(1)} MB across ${idle.processes} processes; ` +
+    `CPU ${idle.cpuPercent.toFixed(2)} % of one core over ${idleSeconds} s; ` +
+    `the program's own process: ${idle.ownCpuTicks} CPU ticks, ${idle.ownWakeups} context switches`,
+);
