@@ -23,6 +23,33 @@ const paths = {
 
 export type IconName = keyof typeof paths;
 
+// One 16-unit line drawing in the text's colour; screens keep their own tables of drawings.
+export function LineIcon({
+  d,
+  size = 16,
+  weight = 1.5,
+}: {
+  d: string;
+  size?: number;
+  weight?: number;
+}): JSX.Element {
+  return (
+    <svg
+      width={size}
+      height={size}
+      viewBox="0 0 16 16"
+      aria-hidden="true"
+      fill="none"
+      stroke="currentColor"
+      stroke-width={weight}
+      stroke-linecap="round"
+      stroke-linejoin="round"
+    >
+      <path d={d} />
+    </svg>
+  );
+}
+
 export function Icon({ name, size = 16 }: { name: IconName; size?: number }): JSX.Element {
   if (name === "more") {
     return (
@@ -33,19 +60,5 @@ export function Icon({ name, size = 16 }: { name: IconName; size?: number }): JS
       </svg>
     );
   }
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 16 16"
-      aria-hidden="true"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="1.5"
-      stroke-linecap="round"
-      stroke-linejoin="round"
-    >
-      <path d={paths[name]} />
-    </svg>
-  );
+  return <LineIcon d={paths[name]} size={size} />;
 }

@@ -8,7 +8,7 @@ import { Icon } from "../../controls/Icon";
 import type { Navigation } from "../../shell/navigation";
 import { useStore } from "../../store/root";
 import { buildAppList, type AppListItem } from "../apps/appList";
-import { ActivityIcon } from "./icons";
+import { KindIcon } from "../approval/KindIcon";
 import {
   buildRuns,
   groupByDay,
@@ -52,7 +52,7 @@ function ActionRow(props: {
     >
       <button type="button" class="row-button" onClick={() => props.onOpen(entry)}>
         <span class="row-lead">
-          <ActivityIcon name={iconKindOf(entry.summary)} />
+          <KindIcon kind={iconKindOf(entry.summary)} />
         </span>
         <span class="row-main">
           <span class="row-name">{sentenceOf(entry.summary)}</span>
@@ -70,7 +70,7 @@ function ActionRow(props: {
 function RunLead({ app, name }: { app: AppListItem | undefined; name: string }): JSX.Element {
   if (app?.icon) return <img src={app.icon} alt="" />;
   if (name.trim() !== "") return <LetterTile name={name} />;
-  return <ActivityIcon name="folder" />;
+  return <KindIcon kind="folder" />;
 }
 
 function RunRow(props: {

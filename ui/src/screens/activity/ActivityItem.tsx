@@ -7,7 +7,7 @@ import { Group, InfoRow } from "../../controls/Blocks";
 import { useStore } from "../../store/root";
 import { MachineRulesNote, PermissionRowView } from "../settings/PermissionRows";
 import { ruleRowForTool } from "../settings/permissions";
-import { ActivityIcon } from "./icons";
+import { KindIcon } from "../approval/KindIcon";
 import { datedTime, decidedByWords, iconKindOf, isDenied, sentenceOf } from "./rules";
 import "./activity.css";
 
@@ -35,7 +35,7 @@ export function ActivityItem({ entry }: { entry: ActivityEntry }): JSX.Element {
     <div class="activity-item">
       <div class="item-head">
         <span class="item-tile" aria-hidden="true">
-          <ActivityIcon name={iconKindOf(entry.summary)} size={22} />
+          <KindIcon kind={iconKindOf(entry.summary)} size={22} />
         </span>
         <div class="item-words">
           <h1 class="item-title">{sentenceOf(entry.summary)}</h1>

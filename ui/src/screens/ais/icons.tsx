@@ -1,5 +1,6 @@
 // Line icons the AI and model screens use, drawn like the panel's own 16-unit icons.
 import type { JSX } from "preact";
+import { LineIcon } from "../../controls/Icon";
 
 const paths = {
   plus: "M8 3v10M3 8h10",
@@ -13,19 +14,5 @@ const paths = {
 export type AiIconName = keyof typeof paths;
 
 export function AiIcon({ name, size = 16 }: { name: AiIconName; size?: number }): JSX.Element {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 16 16"
-      aria-hidden="true"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="1.5"
-      stroke-linecap="round"
-      stroke-linejoin="round"
-    >
-      <path d={paths[name]} />
-    </svg>
-  );
+  return <LineIcon d={paths[name]} size={size} />;
 }

@@ -4,6 +4,7 @@ import type { JSX } from "preact";
 import { useRef, useState } from "preact/hooks";
 import type { ApprovalRequest } from "../../contract";
 import { useFocusOnMount } from "../../controls/focusOnMount";
+import { ReturnButtons } from "../../controls/ReturnButtons";
 import { ProductMark } from "../../glyph/ProductMark";
 import { useStore } from "../../store/root";
 import "../../styles/dialog.css";
@@ -217,8 +218,6 @@ export function ApprovalDialog(): JSX.Element | null {
 
 export function AllowedScreen(): JSX.Element | null {
   const { approvals } = useStore();
-  const primary = useRef<HTMLButtonElement>(null);
-  useFocusOnMount(primary);
   const shown = approvals.approvedReturn.value;
   if (!shown) return null;
   const app = shown.app === "" ? "the app" : shown.app;
@@ -238,19 +237,7 @@ export function AllowedScreen(): JSX.Element | null {
         </div>
         <h1>Allowed</h1>
         <p class="dialog-lede">{app} can carry on. The next call asks again.</p>
-        <div class="dialog-buttons side">
-          <button type="button" class="dlg-btn" onClick={() => approvals.leaveReturn(false)}>
-            Stay here
-          </button>
-          <button
-            type="button"
-            class="dlg-btn dlg-btn-primary"
-            ref={primary}
-            onClick={() => approvals.leaveReturn(true)}
-          >
-            Go back to {app}
-          </button>
-        </div>
+        <ReturnButtons app={app} onLeave={(goBack) => approvals.leaveReturn(goBack)} />
       </div>
     </main>
   );

@@ -1,5 +1,6 @@
 // The drawings of the icon kinds, and the folder, as 16-unit line icons.
 import type { JSX } from "preact";
+import { LineIcon } from "../../controls/Icon";
 import type { IconKind } from "./rules";
 
 const drawings: Record<IconKind | "folder", string> = {
@@ -18,19 +19,5 @@ export function KindIcon({
   kind: IconKind | "folder";
   size?: number;
 }): JSX.Element {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 16 16"
-      aria-hidden="true"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="1.4"
-      stroke-linecap="round"
-      stroke-linejoin="round"
-    >
-      <path d={drawings[kind]} />
-    </svg>
-  );
+  return <LineIcon d={drawings[kind]} size={size} weight={1.4} />;
 }

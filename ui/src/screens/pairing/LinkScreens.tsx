@@ -4,6 +4,7 @@ import type { JSX } from "preact";
 import { useRef } from "preact/hooks";
 import { ErrorLine } from "../../controls/Blocks";
 import { useFocusOnMount } from "../../controls/focusOnMount";
+import { ReturnButtons } from "../../controls/ReturnButtons";
 import { useStore } from "../../store/root";
 import "../../styles/dialog.css";
 import { AgentLogo, AppMark, appName } from "./Marks";
@@ -142,8 +143,6 @@ export function ConnectingScreen(): JSX.Element {
 
 export function PairedScreen(): JSX.Element | null {
   const { pairing } = useStore();
-  const primary = useRef<HTMLButtonElement>(null);
-  useFocusOnMount(primary);
   const done = pairing.returnAfterPairing.value;
   if (!done) return null;
   const name = appName(done.app);
@@ -165,19 +164,7 @@ export function PairedScreen(): JSX.Element | null {
         </div>
         <h1>{name ? `Reviveved to ${name}` : "Reviveved"}</h1>
         <p class="dialog-muted">This computer is serving it now.</p>
-        <div class="dialog-buttons side">
-          <button type="button" class="dlg-btn" onClick={() => pairing.leavePaired(false)}>
-            Stay here
-          </button>
-          <button
-            type="button"
-            class="dlg-btn dlg-btn-primary"
-            ref={primary}
-            onClick={() => pairing.leavePaired(true)}
-          >
-            Go back to {name || "the app"}
-          </button>
-        </div>
+        <ReturnButtons app={name || "the app"} onLeave={(goBack) => pairing.leavePaired(goBack)} />
       </div>
     </main>
   );

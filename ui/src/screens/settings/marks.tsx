@@ -1,5 +1,6 @@
 // The settings screens' own glyphs: the bucket marks and the rows' leading icons.
 import type { JSX } from "preact";
+import { LineIcon } from "../../controls/Icon";
 import type { ToolBucket } from "../../contract";
 
 const glyphs = {
@@ -22,21 +23,7 @@ const glyphs = {
 export type GlyphName = keyof typeof glyphs;
 
 export function Glyph({ name, size = 16 }: { name: GlyphName; size?: number }): JSX.Element {
-  return (
-    <svg
-      width={size}
-      height={size}
-      viewBox="0 0 16 16"
-      aria-hidden="true"
-      fill="none"
-      stroke="currentColor"
-      stroke-width="1.5"
-      stroke-linecap="round"
-      stroke-linejoin="round"
-    >
-      <path d={glyphs[name]} />
-    </svg>
-  );
+  return <LineIcon d={glyphs[name]} size={size} />;
 }
 
 export function BucketMark({ bucket }: { bucket: ToolBucket }): JSX.Element {
