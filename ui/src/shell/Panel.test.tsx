@@ -19,6 +19,11 @@ const openMachineMenu = () => {
 };
 
 describe("panel", () => {
+  it("takes focus on its heading when it replaces another screen", () => {
+    show(scenarios.ready!);
+    expect(document.activeElement).toBe(screen.getByRole("heading", { name: "Kelo" }));
+  });
+
   it("moves between the three sections and their tab rows", () => {
     show(scenarios.ready!);
     const sections = screen.getByRole("navigation", { name: "Sections" });

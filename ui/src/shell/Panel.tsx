@@ -1,9 +1,10 @@
 // The main panel: header, update card, tab row, the scrolling body that keeps every screen
 // mounted, the error line, the bottom navigation and the live status line.
 import type { JSX } from "preact";
-import { useMemo } from "preact/hooks";
+import { useMemo, useRef } from "preact/hooks";
 import { ErrorLine, HighlightNote } from "../controls/Blocks";
 import { Button } from "../controls/Buttons";
+import { useFocusOnMount } from "../controls/focusOnMount";
 import { Icon, type IconName } from "../controls/Icon";
 import { SegmentedTabs, TabPanel } from "../controls/SegmentedTabs";
 import { Sheets } from "../screens/settings/Sheets";
@@ -54,6 +55,10 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
       },
     });
   }, []);
+  // The panel takes the window from another screen (a dialog answered, a pairing done): focus
+  // lands on its heading rather than on nothing.
+  const heading = useRef<HTMLHeadingElement>(null);
+  useFocusOnMount(heading);
   const sectionId = nav.section.value;
   const section = sections.find((s) => s.id === sectionId)!;
   const stack = nav.stack.value;
@@ -75,7 +80,7 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
             {topView.head}
           </header>
         ) : (
-          <StatusHeader onHome={sectionId === "status"} nav={nav} />
+          <StatusHeader onHome={sectionId === "status"} nav={nav} headingRef={heading} />
         )}
         {store.update.value !== null && <UpdateCard version={store.update.value} />}
         {topView?.tabs && (

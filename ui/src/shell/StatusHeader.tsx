@@ -1,6 +1,6 @@
 // The status header: the top bar with refresh and the machine menu, the hero with the
 // expression, headline, reason, worker detail and one action, and the strip.
-import type { JSX } from "preact";
+import type { JSX, Ref } from "preact";
 import { useMemo, useState } from "preact/hooks";
 import { Button, IconButton } from "../controls/Buttons";
 import { Strip } from "../controls/Blocks";
@@ -20,7 +20,14 @@ const menuIcons: Record<string, IconName> = {
   disconnect: "power",
 };
 
-export function StatusHeader({ onHome }: { onHome: boolean; nav: Navigation }): JSX.Element {
+export function StatusHeader({
+  onHome,
+  headingRef,
+}: {
+  onHome: boolean;
+  nav: Navigation;
+  headingRef?: Ref<HTMLHeadingElement>;
+}): JSX.Element {
   const store = useStore();
   const { openPage, refresh, runMachineCommand, signIn } = store;
   const [menuOpen, setMenuOpen] = useState(false);
@@ -56,7 +63,9 @@ export function StatusHeader({ onHome }: { onHome: boolean; nav: Navigation }): 
             <ProductMark size={14} />
           </span>
         )}
-        <h1 class="status-name">Kelo</h1>
+        <h1 class="status-name" tabIndex={-1} ref={headingRef}>
+          Kelo
+        </h1>
         <span class="status-bar-end">
           <IconButton
             icon="refresh"
