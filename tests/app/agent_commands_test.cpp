@@ -10,6 +10,7 @@
 
 #include "app/agent_commands.hpp"
 #include "app/open_url_command.hpp"
+#include "common/eventually.hpp"
 #include "common/recording_shell.hpp"
 #include "common/run_sync.hpp"
 #include "common/temp_folder.hpp"
@@ -56,9 +57,7 @@ constexpr std::string_view record_arguments =
 
 // Waits for a file a background process writes (the commands return before it is written).
 std::string wait_for_file(const fs::path& path) {
-  for (int i = 0; i < 1000 && !fs::exists(path.string() + ".done"); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  kelo::test::eventually([&] { return fs::exists(path.string() + ".done"); });
   return fs::exists(path) ? test::read_file(path) : std::string("(not written)");
 }
 

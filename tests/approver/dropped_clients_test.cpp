@@ -7,6 +7,7 @@
 #include <random>
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "endpoint_fixture.hpp"
 
 namespace kelo::approver::test {
@@ -69,10 +70,8 @@ TEST_F(ApprovalEndpoint, DroppedClientsAreEachWithdrawnOnceAndLeaveNothingBehind
 
   // A connection's task ends, giving its descriptor back, only after its last event: once every
   // descriptor is back, every event is in.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (open_descriptors() != descriptors_before && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  kelo::test::eventually([&] { return open_descriptors() == descriptors_before; },
+                         std::chrono::seconds(60), std::chrono::milliseconds(20));
   EXPECT_EQ(open_descriptors(), descriptors_before);
 
   // Every shown request is withdrawn exactly once; nothing else is.

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "common/run_sync.hpp"
 
 namespace kelo::approver::test {
@@ -101,10 +102,8 @@ ApprovalEndpoint::ApprovalEndpoint() {
 ApprovalEndpoint::~ApprovalEndpoint() {
   // The test's clients are gone by now; let their requests be withdrawn before the runtime
   // stops, so no connection is left parked on its answer slot.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (pending() != 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  kelo::test::eventually([this] { return pending() == 0; }, std::chrono::seconds(10),
+                         std::chrono::milliseconds(5));
   runtime.stop();
 }
 

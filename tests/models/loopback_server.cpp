@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "common/fake_worker.hpp"
 #include "common/run_sync.hpp"
 #include "support/text.hpp"
@@ -53,14 +54,14 @@ std::vector<Json> LoopbackServer::log() const {
 }
 
 bool LoopbackServer::wait_for_record(const Json& record, std::chrono::milliseconds timeout) const {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  for (;;) {
-    for (const auto& seen : log()) {
-      if (seen == record) return true;
-    }
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  return eventually(
+      [&] {
+        for (const auto& seen : log()) {
+          if (seen == record) return true;
+        }
+        return false;
+      },
+      timeout, std::chrono::milliseconds(20));
 }
 
 }  // namespace kelo::test

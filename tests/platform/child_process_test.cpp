@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "common/fake_worker.hpp"
 #include "common/run_sync.hpp"
 #include "platform/posix/process.hpp"
@@ -129,12 +130,9 @@ TEST(ProcessTree, EndsTheProcessAndEveryDescendant) {
   EXPECT_EQ(status.signal, SIGKILL);
   for (const pid_t pid : descendants) {
     // Orphans are reaped by init; give it a moment, then the id must be gone or a zombie.
-    bool gone = false;
-    for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
-      gone = ::kill(pid, 0) != 0 || !is_alive(pid);
-      if (!gone) std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_TRUE(gone) << pid;
+    EXPECT_TRUE(kelo::test::eventually([pid] { return ::kill(pid, 0) != 0 || !is_alive(pid); },
+                                       std::chrono::seconds(2), 20ms))
+        << pid;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "common/eventually.hpp"
 #include "common/temp_folder.hpp"
 
 namespace kelo::gtk {
@@ -16,11 +17,8 @@ using Arguments = SingleInstance::Arguments;
 
 // Runs the default main context until `arrived` holds something, for at most ten seconds.
 bool pump_until(const std::vector<Arguments>& arrived, std::size_t count) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (arrived.size() < count && std::chrono::steady_clock::now() < give_up) {
-    g_main_context_iteration(nullptr, FALSE);
-  }
-  return arrived.size() >= count;
+  return test::eventually_with([&] { return arrived.size() >= count; }, std::chrono::seconds(10),
+                               [] { g_main_context_iteration(nullptr, FALSE); });
 }
 
 class SingleInstanceTest : public ::testing::Test {

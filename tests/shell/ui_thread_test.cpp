@@ -8,16 +8,15 @@
 #include <thread>
 #include <vector>
 
+#include "common/eventually.hpp"
+
 namespace kelo::gtk {
 namespace {
 
 // Runs the default main context until `done` holds, for at most ten seconds.
 bool pump_until(const std::function<bool()>& done) {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done() && std::chrono::steady_clock::now() < give_up) {
-    g_main_context_iteration(nullptr, FALSE);
-  }
-  return done();
+  return test::eventually_with(done, std::chrono::seconds(10),
+                               [] { g_main_context_iteration(nullptr, FALSE); });
 }
 
 TEST(UiThread, WorkFromOtherThreadsRunsOnTheUiThreadInPostingOrder) {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/eventually.hpp"
 #include "common/temp_folder.hpp"
 #include "platform/posix/process.hpp"
 #include "supervisor_fixture.hpp"
@@ -36,21 +37,11 @@ std::vector<std::uint32_t> serving_workers(const fs::path& resources) {
   return found;
 }
 
-// Waits until `predicate` holds, for at most thirty seconds.
-template <class F>
-bool eventually(F predicate) {
-  for (int i = 0; i < 3000; ++i) {
-    if (predicate()) return true;
-    std::this_thread::sleep_for(10ms);
-  }
-  return predicate();
-}
-
 TEST_F(SupervisorTest, CrashLoopBacksOffToThirtySeconds) {
   fake.scenario({{"paired", true}, {"serve", {{"steps", Json::array()}, {"exit", 3}}}});
   run(supervisor->probe());
   ASSERT_EQ(call("reconnect"), Reply(nullptr));
-  ASSERT_TRUE(eventually([&] { return clock->sleeps().size() >= 8; }));
+  ASSERT_TRUE(kelo::test::eventually([&] { return clock->sleeps().size() >= 8; }, 30s));
   ASSERT_EQ(call("pause"), Reply(nullptr));
   const auto sleeps = clock->sleeps();
   EXPECT_EQ(std::vector<long>(sleeps.begin(), sleeps.begin() + 8),
