@@ -20,6 +20,7 @@ const calm: TopLevelInput = {
   signedIn: true,
   hasApps: true,
   runtimesEmpty: false,
+  workerMissing: false,
 };
 
 describe("which top-level screen claims the window", () => {
@@ -45,6 +46,7 @@ describe("which top-level screen claims the window", () => {
     ["a code whose pairing has ended", { code: true, pairingPaired: true }, "panel"],
     ["no AI left on a paired machine", { runtimesEmpty: true }, "first-run-found"],
     ["no AI, first run over", { runtimesEmpty: true, firstRunDone: true }, "panel"],
+    ["no AI in a copy without its worker", { runtimesEmpty: true, workerMissing: true }, "panel"],
   ])("%s", (_, change, screen) => {
     expect(topLevelScreen({ ...calm, ...change })).toBe(screen);
   });
@@ -55,6 +57,7 @@ describe("which top-level screen claims the window", () => {
     ["before the activity has loaded", { ...fresh, activityLoaded: false }, "panel"],
     ["with a code", { ...fresh, code: true }, "code"],
     ["after the first run", { ...fresh, firstRunDone: true }, "panel"],
+    ["a copy without its worker", { ...fresh, workerMissing: true }, "panel"],
     [
       "apps, chosen while signed out",
       { ...fresh, hasApps: true, firstRunChoice: true },

@@ -1,4 +1,5 @@
 // Which top-level screen claims the window: the first row whose condition holds wins.
+import { workerRuntimeMissing } from "../store/summary";
 import type { RootStore } from "../store/root";
 
 export type TopLevelScreen =
@@ -36,6 +37,9 @@ export interface TopLevelInput {
   signedIn: boolean;
   hasApps: boolean;
   runtimesEmpty: boolean;
+  // A copy installed without its worker: nothing the first run offers can work, and the panel's
+  // header is where the core's sentence saying so is read.
+  workerMissing: boolean;
 }
 
 const firstRunHolds = (i: TopLevelInput) =>
@@ -44,6 +48,7 @@ const firstRunHolds = (i: TopLevelInput) =>
   !i.paired &&
   !i.code &&
   !i.firstRunDone &&
+  !i.workerMissing &&
   (!i.hasApps || (i.firstRunChoice === true && !i.signedIn));
 
 const rows: { screen: TopLevelScreen; when: (i: TopLevelInput) => boolean }[] = [
@@ -57,7 +62,8 @@ const rows: { screen: TopLevelScreen; when: (i: TopLevelInput) => boolean }[] = 
   { screen: "sign-in", when: (i) => i.signInFlight },
   {
     screen: "first-run-found",
-    when: (i) => i.statusLoaded && i.runtimesEmpty && !i.firstRunDone && !i.code,
+    when: (i) =>
+      i.statusLoaded && i.runtimesEmpty && !i.firstRunDone && !i.code && !i.workerMissing,
   },
   { screen: "code", when: (i) => i.code && !i.pairingPaired },
 ];
@@ -88,5 +94,6 @@ export function topLevelInput(store: RootStore): TopLevelInput {
     signedIn: status?.owner?.signedIn === true,
     hasApps: (status?.apps ?? []).length > 0 || store.activity.total.value > 0,
     runtimesEmpty: status !== null && (status.runtimes ?? []).length === 0,
+    workerMissing: workerRuntimeMissing(status),
   };
 }

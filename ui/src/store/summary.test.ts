@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { copy, scenarios } from "../../dev/scenarios";
 import type { Status } from "../contract";
-import { agentStateWord, statusSummary } from "./summary";
+import { agentStateWord, statusSummary, workerRuntimeMissing } from "./summary";
 
 const ready = scenarios.ready!;
 const make = (change: Partial<Status>): Status => ({ ...copy(ready), ...change });
@@ -92,5 +92,17 @@ describe("agent state word", () => {
     [undefined, "dim", "Not sure"],
   ] as const)("authenticated %s", (authenticated, tone, text) => {
     expect(agentStateWord({ authenticated })).toEqual({ tone, text });
+  });
+});
+
+describe("a copy without its worker runtime", () => {
+  it.each<[string | null, boolean]>([
+    ["[kelo] The worker script is missing from this build. Reinstall Kelo.", true],
+    ["[kelo] The bundled Node runtime is missing. Reinstall Kelo.", true],
+    ["[kelo] the worker did not start: This machine isn't paired with anything.", false],
+    ["The worker script is missing from this build. Reinstall Kelo.", false],
+    [null, false],
+  ])("%s", (lastLine, missing) => {
+    expect(workerRuntimeMissing(make({ lastLine }))).toBe(missing);
   });
 });

@@ -92,3 +92,14 @@ export function agentStateWord(runtime: Pick<Runtime, "authenticated">): AgentSt
   if (runtime.authenticated === false) return { tone: "warn", text: "Needs signing in" };
   return { tone: "dim", text: "Not sure" };
 }
+
+// The core's sentences for a copy whose worker runtime is missing, as its last line carries them.
+const workerMissingSentences = [
+  "The bundled Node runtime is missing. Reinstall Kelo.",
+  "The worker script is missing from this build. Reinstall Kelo.",
+];
+
+export function workerRuntimeMissing(status: Status | null): boolean {
+  const line = status?.lastLine?.trim() ?? "";
+  return workerMissingSentences.some((sentence) => line === `[kelo] ${sentence}`);
+}
