@@ -62,7 +62,8 @@ const scenario = (home, models) => ({
 
 // The stand-in for curl. Hub reads end with the address; a pull posts to the runner. A pull of
 // the Q8_0 build fails half-way as a runner does when its download breaks; any other pull ends
-// well, and the runner then lists the model (the worker's next probe reports it).
+// well, and the runner then lists the model (the worker's next probe reports it). Each progress
+// step stays on screen for a second and a half, so a slow poll still sees one.
 function fakeCurl(world) {
   const bin = path.join(world.root, 'bin');
   fs.mkdirSync(bin);
@@ -109,7 +110,7 @@ const hub = {
     const total = model.endsWith(':Q8_0') ? 3421898912 : 2019377696;
     for (const share of [0.12, 0.4, 0.8]) {
       say({ status: 'pulling 6a0746a1ec1a', digest: 'sha256:6a07', total, completed: Math.round(total * share) });
-      await sleep(800);
+      await sleep(1500);
       if (model.endsWith(':Q8_0')) {
         say({ error: 'max retries exceeded: unexpected EOF' });
         return;
