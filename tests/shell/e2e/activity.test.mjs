@@ -5,33 +5,22 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { endLeftovers, makeWorld, output, Session, waitFor, writeScenario } from './driver.mjs';
+import {
+  endLeftovers,
+  makeWorld,
+  output,
+  Session,
+  waitFor,
+  writeScenario,
+  pairedProbe,
+} from './driver.mjs';
 
 // A paired machine with one AI and the rules file in the Kelo home.
-function pairedProbe(world) {
-  return {
-    version: '0.0.0-fake',
-    paired: true,
-    broker: null,
-    app: null,
+const probe = (world) =>
+  pairedProbe(world, {
     apps: [{ id: 'app-notes', name: 'Notes', pairedAt: '2026-11-02T09:12:00Z' }],
-    serving: [],
-    runtimes: [
-      { id: 'claude', displayName: 'Claude Code', costClass: 'subscription', authenticated: true },
-    ],
-    unusable: [],
-    policy: {
-      path: path.join(world.env.KELO_HOME, 'policy.json'),
-      roots: [],
-      allowTools: ['Read'],
-      askTools: ['Bash'],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
-    service: { state: 'stopped' },
-    owner: null,
-  };
-}
+    policy: { allowTools: ['Read'], askTools: ['Bash'] },
+  });
 
 // Two runs: one a minute ago, one at 23:30 yesterday with a refused command; oldest line first,
 // as the worker writes them.
@@ -109,19 +98,11 @@ describe('the activity screen', () => {
     );
     writeScenario(world, {
       paired: true,
-      status: { steps: [{ json: pairedProbe(world) }] },
+      status: { steps: [{ json: probe(world) }] },
       serve: { steps: [{ out: '[kelo] worker up (fake)' }], exit: 'stay' },
     });
     session = await Session.startWithPage(world);
-    await waitFor('the splash to open', () =>
-      session.execute(
-        `const go = document.querySelector('.splash-go'); return !!go && !go.disabled;`,
-      ),
-    );
-    await session.click('.splash-go');
-    await waitFor('the panel', () =>
-      session.execute(`return !!document.querySelector('nav[aria-label="Sections"]');`),
-    );
+    await session.openPanel();
     await session.click('nav[aria-label="Sections"] button:nth-child(2)');
   });
 

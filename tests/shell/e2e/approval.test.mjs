@@ -19,33 +19,15 @@ import {
   waitFor,
   writeScenario,
   xdotool,
+  pairedProbe,
 } from './driver.mjs';
 
 // A paired machine with one AI, so the panel is what the dialog covers.
-function pairedProbe(world) {
-  return {
-    version: '0.0.0-fake',
-    paired: true,
-    broker: null,
-    app: null,
+const probe = (world) =>
+  pairedProbe(world, {
     apps: [{ id: 'app-notes', name: 'Notes', pairedAt: '2026-11-02T09:12:00Z' }],
-    serving: [],
-    runtimes: [
-      { id: 'claude', displayName: 'Claude Code', costClass: 'subscription', authenticated: true },
-    ],
-    unusable: [],
-    policy: {
-      path: path.join(world.env.KELO_HOME, 'policy.json'),
-      roots: [],
-      allowTools: [],
-      askTools: ['Bash', 'Read'],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
-    service: { state: 'stopped' },
-    owner: null,
-  };
-}
+    policy: { askTools: ['Bash', 'Read'] },
+  });
 
 // The reply line the program writes for an answered request.
 const answered = (approvalId, decision, remember) =>
@@ -123,19 +105,13 @@ describe('the approval dialog', () => {
     world = makeWorld('approval');
     writeScenario(world, {
       paired: true,
-      status: { steps: [{ json: pairedProbe(world) }] },
+      status: { steps: [{ json: probe(world) }] },
       serve: { steps: [{ out: '[kelo] worker up (fake)' }], exit: 'stay' },
     });
     session = await Session.startWithPage(world);
     socket = await approverSocket(world);
     // The splash gives way to the panel; the dialogs below cover it.
-    await waitFor('the splash to open', () =>
-      session.execute(
-        `const go = document.querySelector('.splash-go'); return !!go && !go.disabled;`,
-      ),
-    );
-    await session.click('.splash-go');
-    await panelShown(session);
+    await session.openPanel();
   });
 
   after(async () => {

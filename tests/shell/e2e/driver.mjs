@@ -44,6 +44,35 @@ function freePort() {
   });
 }
 
+// The status the fake worker's probe reports for a paired machine with Claude Code, as the
+// world's own rules file; `change` replaces top-level fields and `policy` fields.
+export function pairedProbe(world, { policy = {}, ...change } = {}) {
+  return {
+    version: '0.0.0-fake',
+    paired: true,
+    broker: null,
+    app: null,
+    apps: [],
+    serving: [],
+    runtimes: [
+      { id: 'claude', displayName: 'Claude Code', costClass: 'subscription', authenticated: true },
+    ],
+    unusable: [],
+    policy: {
+      path: path.join(world.env.KELO_HOME, 'policy.json'),
+      roots: [],
+      allowTools: [],
+      askTools: [],
+      denyTools: [],
+      maxConcurrency: 1,
+      ...policy,
+    },
+    service: { state: 'stopped' },
+    owner: null,
+    ...change,
+  };
+}
+
 // A temporary world for one program: HOME, XDG folders, Kelo home and a copy of the program
 // whose resource folder holds the fake worker as its runtime.
 export function makeWorld(name) {
@@ -441,6 +470,17 @@ export class Session {
   constructor(base, driver) {
     this.base = base;
     this.driver = driver;
+  }
+
+  // Waits for the splash's button, presses it and waits for the panel's sections.
+  async openPanel() {
+    await waitFor('the splash to open', () =>
+      this.execute(`const go = document.querySelector('.splash-go'); return !!go && !go.disabled;`),
+    );
+    await this.click('.splash-go');
+    await waitFor('the panel', () =>
+      this.execute(`return !!document.querySelector('nav[aria-label="Sections"]');`),
+    );
   }
 
   async request(method, route, body, timeoutMs = 30000) {

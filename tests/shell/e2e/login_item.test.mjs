@@ -6,32 +6,14 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { endLeftovers, makeWorld, Session, waitFor, writeScenario } from './driver.mjs';
-
-function pairedProbe(world) {
-  return {
-    version: '0.0.0-fake',
-    paired: true,
-    broker: null,
-    app: null,
-    apps: [],
-    serving: [],
-    runtimes: [
-      { id: 'claude', displayName: 'Claude Code', costClass: 'subscription', authenticated: true },
-    ],
-    unusable: [],
-    policy: {
-      path: path.join(world.env.KELO_HOME, 'policy.json'),
-      roots: [],
-      allowTools: [],
-      askTools: [],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
-    service: { state: 'stopped' },
-    owner: null,
-  };
-}
+import {
+  endLeftovers,
+  makeWorld,
+  Session,
+  waitFor,
+  writeScenario,
+  pairedProbe,
+} from './driver.mjs';
 
 const toggle = 'button[role="switch"][aria-label="Start Kelo when you log in"]';
 
@@ -75,15 +57,7 @@ describe('start at login', () => {
       serve: { steps: [{ out: '[kelo] worker up (fake)' }], exit: 'stay' },
     });
     session = await Session.startWithPage(world);
-    await waitFor('the splash to open', () =>
-      session.execute(
-        `const go = document.querySelector('.splash-go'); return !!go && !go.disabled;`,
-      ),
-    );
-    await session.click('.splash-go');
-    await waitFor('the panel', () =>
-      session.execute(`return !!document.querySelector('nav[aria-label="Sections"]');`),
-    );
+    await session.openPanel();
     await clickNamed(session, 'nav button', 'Settings');
     await clickNamed(session, '[role="tab"]', 'Machine');
   });

@@ -10,11 +10,9 @@
 #                                           ActionInvoked with "default")
 # Failures answer {"error": "..."}. Before any request it prints {"ready": true} once it owns
 # the name.
-import json
-import sys
-import threading
-
 from gi.repository import Gio, GLib
+
+from bus_helper import bus, own_and_serve
 
 SERVER_XML = """
 <node>
@@ -40,13 +38,7 @@ PATH = "/org/freedesktop/Notifications"
 INTERFACE = "org.freedesktop.Notifications"
 CLOSED_BY_CALL = 3
 
-bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 notices = []
-
-
-def answer(message):
-    sys.stdout.write(json.dumps(message) + "\n")
-    sys.stdout.flush()
 
 
 def emit(name, signature, values):
@@ -94,43 +86,16 @@ def invoke(number):
     return True
 
 
-def serve(line):
-    try:
-        request = json.loads(line)
-        op = request.get("op")
-        if op == "notices":
-            answer({"reply": notices})
-        elif op == "invoke":
-            answer({"reply": invoke(request["id"])})
-        else:
-            answer({"error": "unknown request " + json.dumps(op)})
-    except Exception as failure:  # every failure goes back to the test as its text
-        answer({"error": str(failure)})
-    return False
-
-
-def read_requests(loop):
-    for line in sys.stdin:
-        if line.strip():
-            GLib.idle_add(serve, line)
-    GLib.idle_add(loop.quit)
-
-
 def main():
-    loop = GLib.MainLoop()
     node = Gio.DBusNodeInfo.new_for_xml(SERVER_XML)
     bus.register_object(PATH, node.interfaces[0], on_call, None, None)
-
-    def acquired(connection, name):
-        answer({"ready": True})
-        threading.Thread(target=read_requests, args=(loop,), daemon=True).start()
-
-    def lost(connection, name):
-        answer({"error": "could not own " + name})
-        loop.quit()
-
-    Gio.bus_own_name_on_connection(bus, INTERFACE, Gio.BusNameOwnerFlags.NONE, acquired, lost)
-    loop.run()
+    own_and_serve(
+        INTERFACE,
+        {
+            "notices": lambda request: notices,
+            "invoke": lambda request: invoke(request["id"]),
+        },
+    )
 
 
 main()

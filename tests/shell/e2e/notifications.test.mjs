@@ -16,32 +16,10 @@ import {
   waitFor,
   writeScenario,
   xdotool,
+  pairedProbe,
 } from './driver.mjs';
 
-function pairedProbe(world) {
-  return {
-    version: '0.0.0-fake',
-    paired: true,
-    broker: null,
-    app: null,
-    apps: [],
-    serving: [],
-    runtimes: [
-      { id: 'claude', displayName: 'Claude Code', costClass: 'subscription', authenticated: true },
-    ],
-    unusable: [],
-    policy: {
-      path: path.join(world.env.KELO_HOME, 'policy.json'),
-      roots: [],
-      allowTools: [],
-      askTools: ['Bash'],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
-    service: { state: 'stopped' },
-    owner: null,
-  };
-}
+const probe = (world) => pairedProbe(world, { policy: { askTools: ['Bash'] } });
 
 // Asks on the approval endpoint as the worker does; `reply` resolves with the answer line.
 function ask(world, request) {
@@ -114,7 +92,7 @@ describe('a request waiting for the person', () => {
     world = makeWorld('notifications');
     writeScenario(world, {
       paired: true,
-      status: { steps: [{ json: pairedProbe(world) }] },
+      status: { steps: [{ json: probe(world) }] },
       serve: { steps: [{ out: '[kelo] worker up (fake)' }], exit: 'stay' },
     });
     session = await Session.startWithPage(world);

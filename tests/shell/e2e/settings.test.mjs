@@ -145,15 +145,7 @@ describe('settings and apps', () => {
       reset: { steps: [{ resetPairing: true }] },
     });
     session = await Session.startWithPage(world);
-    await waitFor('the splash to open', () =>
-      session.execute(
-        `const go = document.querySelector('.splash-go'); return !!go && !go.disabled;`,
-      ),
-    );
-    await session.click('.splash-go');
-    await waitFor('the panel', () =>
-      session.execute(`return !!document.querySelector('nav[aria-label="Sections"]');`),
-    );
+    await session.openPanel();
   });
 
   after(async () => {

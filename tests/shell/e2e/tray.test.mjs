@@ -2,7 +2,6 @@
 // session bus: its menu, the state word following the status, "Open Kelo", "Quit", and a
 // desktop with no tray host at all.
 import assert from 'node:assert/strict';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
@@ -22,33 +21,13 @@ import {
   waitFor,
   writeScenario,
   xdotool,
+  pairedProbe,
 } from './driver.mjs';
 
 const menuAtStart = ['Starting… (disabled)', '---', 'Open Kelo', 'Quit'];
 
 // The worker's status answer for a paired machine.
-function pairedProbe(world) {
-  return {
-    version: '0.0.0-fake',
-    paired: true,
-    broker: null,
-    app: null,
-    apps: [],
-    serving: [],
-    runtimes: [],
-    unusable: [],
-    policy: {
-      path: path.join(world.env.KELO_HOME, 'policy.json'),
-      roots: [],
-      allowTools: [],
-      askTools: [],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
-    service: { state: 'stopped' },
-    owner: null,
-  };
-}
+const probe = (world) => pairedProbe(world, { runtimes: [] });
 
 describe('the tray', () => {
   let world;
@@ -63,7 +42,7 @@ describe('the tray', () => {
     // The first status answer waits for the test, so the menu can be read before any status;
     // the served worker then reports what the test asks for, one file at a time.
     writeScenario(world, {
-      status: { steps: [{ waitFile: 'status-go' }, { json: pairedProbe(world) }] },
+      status: { steps: [{ waitFile: 'status-go' }, { json: probe(world) }] },
       serve: {
         steps: [
           { out: '[kelo] worker up (fake)' },

@@ -9,10 +9,10 @@
 # Failures answer {"error": "..."}. Before any request it prints {"ready": true} once it owns
 # the name.
 import json
-import sys
-import threading
 
 from gi.repository import Gio, GLib
+
+from bus_helper import bus, own_and_serve
 
 WATCHER_XML = """
 <node>
@@ -32,13 +32,7 @@ WATCHER_PATH = "/StatusNotifierWatcher"
 WATCHER_INTERFACE = "org.kde.StatusNotifierWatcher"
 TIMEOUT_MS = 20000
 
-bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 items = []
-
-
-def answer(message):
-    sys.stdout.write(json.dumps(message) + "\n")
-    sys.stdout.flush()
 
 
 def on_call(connection, sender, path, interface, method, parameters, invocation):
@@ -152,32 +146,7 @@ def click(label):
     return True
 
 
-def serve(line):
-    try:
-        request = json.loads(line)
-        op = request.get("op")
-        if op == "items":
-            answer({"reply": items})
-        elif op == "menu":
-            answer({"reply": read_menu()[2]})
-        elif op == "click":
-            answer({"reply": click(request["label"])})
-        else:
-            answer({"error": "unknown request " + json.dumps(op)})
-    except Exception as failure:  # every failure goes back to the test as its text
-        answer({"error": str(failure)})
-    return False
-
-
-def read_requests(loop):
-    for line in sys.stdin:
-        if line.strip():
-            GLib.idle_add(serve, line)
-    GLib.idle_add(loop.quit)
-
-
 def main():
-    loop = GLib.MainLoop()
     node = Gio.DBusNodeInfo.new_for_xml(WATCHER_XML)
     bus.register_object(WATCHER_PATH, node.interfaces[0], on_call, on_get_property, None)
     bus.signal_subscribe(
@@ -189,17 +158,14 @@ def main():
         Gio.DBusSignalFlags.NONE,
         forget_departed,
     )
-
-    def acquired(connection, name):
-        answer({"ready": True})
-        threading.Thread(target=read_requests, args=(loop,), daemon=True).start()
-
-    def lost(connection, name):
-        answer({"error": "could not own " + name})
-        loop.quit()
-
-    Gio.bus_own_name_on_connection(bus, WATCHER_INTERFACE, Gio.BusNameOwnerFlags.NONE, acquired, lost)
-    loop.run()
+    own_and_serve(
+        WATCHER_INTERFACE,
+        {
+            "items": lambda request: items,
+            "menu": lambda request: read_menu()[2],
+            "click": lambda request: click(request["label"]),
+        },
+    )
 
 
 main()
