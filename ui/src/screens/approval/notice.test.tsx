@@ -1,24 +1,18 @@
-import { act, fireEvent, render, screen } from "@testing-library/preact";
+import { act, fireEvent, screen } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { approvalRequests } from "../../../dev/approvalScenarios";
 import { ScriptedCore } from "../../../dev/scriptedCore";
 import type { ApprovalRequest } from "../../contract";
-import { App } from "../../shell/App";
+import { advance, mountPage } from "../../testing/page";
 import { noticeBody } from "./notice";
 
-const settle = () =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(0);
-  });
+const settle = () => advance(0);
 
 let core: ScriptedCore;
 
 beforeEach(async () => {
-  vi.useFakeTimers();
   core = new ScriptedCore();
-  window.__KELO__ = core;
-  render(<App />);
-  await settle();
+  await mountPage(core);
 });
 
 afterEach(() => {

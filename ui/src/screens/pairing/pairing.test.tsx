@@ -1,23 +1,15 @@
-import { act, fireEvent, render, screen } from "@testing-library/preact";
+import { act, fireEvent, screen } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { links, pairingStatuses } from "../../../dev/pairingScenarios";
 import { ScriptedCore, type ScriptedCoreOptions } from "../../../dev/scriptedCore";
 import type { Events, Status } from "../../contract";
-import { App } from "../../shell/App";
-
-const advance = (ms: number) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-  });
+import { advance, mountPage } from "../../testing/page";
 
 let core: ScriptedCore;
 
 async function start(options: ScriptedCoreOptions = {}, { leaveSplash = false } = {}) {
-  vi.useFakeTimers();
   core = new ScriptedCore(options);
-  window.__KELO__ = core;
-  render(<App />);
-  await advance(0);
+  await mountPage(core);
   if (leaveSplash) {
     await advance(2000);
     fireEvent.click(document.querySelector(".splash-go")!);
