@@ -3,7 +3,7 @@
 // violations, with a screenshot.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
 
 let browser;
 let server;
@@ -22,12 +22,11 @@ after(async () => {
 async function openActivity(query) {
   const opened = await openPage(browser, server, query);
   const { page } = opened;
-  const go = page.locator(".splash-go");
-  await go.and(page.locator(":enabled")).waitFor({ timeout: 10_000 });
-  await go.click();
-  const nav = page.getByRole("navigation", { name: "Sections" });
-  await nav.waitFor();
-  await nav.getByRole("button", { name: "Activity" }).click();
+  await enterPanel(page);
+  await page
+    .getByRole("navigation", { name: "Sections" })
+    .getByRole("button", { name: "Activity" })
+    .click();
   return opened;
 }
 

@@ -102,6 +102,14 @@ export async function openPage(browser, server, query = "", options = {}) {
   return { page, context, problems };
 }
 
+// Waits for the splash's button, presses it and waits for the panel's sections.
+export async function enterPanel(page) {
+  const go = page.locator(".splash-go");
+  await go.and(page.locator(":enabled")).waitFor({ timeout: 10_000 });
+  await go.click();
+  await page.getByRole("navigation", { name: "Sections" }).waitFor();
+}
+
 // Fails with every accessibility violation axe finds on the page as it stands.
 export async function noViolations(page, what) {
   const results = await new AxeBuilder({ page }).analyze();

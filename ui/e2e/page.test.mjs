@@ -2,7 +2,7 @@
 // tabs, the machine menu's confirm sheet, accessibility checks and a screenshot of each view.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
 
 let browser;
 let server;
@@ -17,13 +17,6 @@ after(async () => {
   await browser?.close();
   server?.close();
 });
-
-async function enterPanel(page) {
-  const go = page.locator(".splash-go");
-  await go.and(page.locator(":enabled")).waitFor({ timeout: 10_000 });
-  await go.click();
-  await page.getByRole("navigation", { name: "Sections" }).waitFor();
-}
 
 describe("built page", () => {
   it("opens the splash, then leaves it for the panel", async () => {

@@ -4,7 +4,7 @@
 // accessibility violations, with a screenshot.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
 
 let browser;
 let server;
@@ -32,10 +32,7 @@ async function openOn(scenario, init) {
     `?settings=${scenario}`,
     init ? { reducedMotion: "reduce", init: init.run, arg: init.arg } : { reducedMotion: "reduce" },
   );
-  const go = opened.page.locator(".splash-go");
-  await go.and(opened.page.locator(":enabled")).waitFor({ timeout: 10_000 });
-  await go.click();
-  await opened.page.getByRole("navigation", { name: "Sections" }).waitFor();
+  await enterPanel(opened.page);
   return opened;
 }
 
