@@ -45,17 +45,6 @@ std::optional<fs::path> config_home() {
   return std::nullopt;
 }
 
-fs::path running_program() {
-  std::error_code error;
-  auto path = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  // A program replaced by an update while it runs reads as deleted; the path names the new one.
-  std::string text = path.string();
-  constexpr std::string_view deleted = " (deleted)";
-  if (text.ends_with(deleted)) text.resize(text.size() - deleted.size());
-  return fs::path(text);
-}
-
 // The value of a string key with its escapes undone (\s, \n, \t, \r, \\).
 std::string unescape_value(std::string_view value) {
   std::string out;
@@ -155,7 +144,7 @@ std::expected<LoginItem, std::string> this_login_item() {
   if (!config) return std::unexpected("This user has no settings folder to start Kelo from.");
   LoginItem item;
   item.entry = *config / "autostart" / (std::string(program_name) + ".desktop");
-  item.program = running_program();
+  item.program = running_executable();
   if (item.program.empty()) return std::unexpected("Kelo can't tell where its own program is.");
   return item;
 }

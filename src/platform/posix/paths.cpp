@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string_view>
 
 #include "support/utf8.hpp"
 
@@ -17,10 +18,20 @@ std::optional<std::string> environment_text(const char* name) {
   return std::string(value);
 }
 
-fs::path executable_folder() {
+fs::path running_executable() {
   std::error_code error;
-  const auto exe = fs::read_symlink("/proc/self/exe", error);
-  if (error) return fs::current_path(error);
+  const auto path = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  std::string text = path.string();
+  constexpr std::string_view deleted = " (deleted)";
+  if (text.ends_with(deleted)) text.resize(text.size() - deleted.size());
+  return fs::path(text);
+}
+
+fs::path executable_folder() {
+  const auto exe = running_executable();
+  std::error_code error;
+  if (exe.empty()) return fs::current_path(error);
   return exe.parent_path();
 }
 

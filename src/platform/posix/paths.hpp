@@ -10,6 +10,10 @@ namespace kelo::platform {
 // The value of an environment variable when it is set and valid UTF-8.
 std::optional<std::string> environment_text(const char* name);
 
+// The running program's executable file; empty when the system does not say. A file replaced
+// while the program runs (an update) is named by its path, not read as deleted.
+std::filesystem::path running_executable();
+
 // The folder of the running executable.
 std::filesystem::path executable_folder();
 

@@ -19,12 +19,6 @@ std::expected<void, std::string> open_with_default_handler(std::string_view uri)
   return {};
 }
 
-std::filesystem::path running_executable() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path() : path;
-}
-
 std::string restart_as(const std::filesystem::path& executable) {
   if (executable.empty()) return "the program's own file is unknown";
   const std::string program = executable.string();

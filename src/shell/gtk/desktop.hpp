@@ -11,10 +11,6 @@ namespace kelo::gtk {
 // Opens `uri` with the desktop's default handler; the error is the system's text.
 std::expected<void, std::string> open_with_default_handler(std::string_view uri);
 
-// The running program's executable, read at start so that a restart after an update starts the
-// file now at that path.
-std::filesystem::path running_executable();
-
 // Replaces this process with `executable`, started with no arguments. Returns only on failure,
 // with the system's text.
 std::string restart_as(const std::filesystem::path& executable);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kelo/settings.hpp"
+#include "platform/posix/paths.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/desktop.hpp"
@@ -67,7 +68,8 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOp
     return std::unexpected("cannot open the display");
   }
   std::unique_ptr<GtkShell> shell(new GtkShell(std::move(options)));
-  shell->executable_ = running_executable();
+  // Read at start, so that a restart after an update starts the file now at that path.
+  shell->executable_ = platform::running_executable();
   GtkShell& self = *shell;
   Parts& parts = *self.parts_;
 
