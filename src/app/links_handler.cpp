@@ -33,7 +33,7 @@ void LinkHandler::handle(const std::vector<std::string>& texts, LinkArrival arri
       return;
     }
   }
-  if (arrival == LinkArrival::second_launch) shell_.show_panel();
+  if (arrival == LinkArrival::launch_arguments) shell_.show_panel();
 }
 
 void LinkHandler::handle_link(const KeloLink& link) {

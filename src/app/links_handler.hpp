@@ -19,9 +19,10 @@ namespace kelo {
 
 // How texts reached the running program.
 enum class LinkArrival {
-  // A second launch handed over its arguments (without the program's own name). No argument, or
-  // none that is a `kelo:` link, shows the panel.
-  second_launch,
+  // The arguments a launch was given, without the program's own name: this launch's own, or a
+  // later launch's handed over to this one. No argument, or none that is a `kelo:` link, shows
+  // the panel.
+  launch_arguments,
   // The desktop's link handler reported opened links. Texts that are not `kelo:` links are
   // ignored.
   link_handler,

@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   runtime.spawn(approver::ApprovalServer(state.approvals, shell).serve());
   // 2. Links: handed over by later launches (and by the desktop, which starts `kelo <link>`).
   if (auto listening = (*instance)->listen([&links](std::vector<std::string> handed) {
-        links.handle(handed, LinkArrival::second_launch);
+        links.handle(handed, LinkArrival::launch_arguments);
       });
       !listening) {
     log::kelo("later launches cannot reach this one: " + listening.error());
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   runtime.spawn(supervisor.launch());
 
   // A link the desktop gave this very launch is handled once everything above is set up.
-  if (!arguments.empty()) links.handle(arguments, LinkArrival::second_launch);
+  if (!arguments.empty()) links.handle(arguments, LinkArrival::launch_arguments);
 
   log::kelo(std::string(settings::product_name) + " " + std::string(settings::version) +
             " started");

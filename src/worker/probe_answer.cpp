@@ -22,7 +22,7 @@ bool read(const Json* value, std::string& out) {
   return true;
 }
 
-bool read(const Json* value, Text& out) {
+bool read(const Json* value, std::optional<std::string>& out) {
   if (value == nullptr) {
     out.reset();
     return true;
@@ -128,7 +128,7 @@ bool read_model_info(const Json& value, ModelInfo& info) {
          read(member(value, "context"), info.context) && read(member(value, "family"), info.family);
 }
 
-bool read_runtime(const Json& value, Runtime& runtime) {
+bool read_runtime(const Json& value, AiRuntime& runtime) {
   if (!value.is_object()) return false;
   const Json* models = member(value, "models");
   return read(member(value, "id"), runtime.id) &&

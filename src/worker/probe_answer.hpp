@@ -14,11 +14,11 @@ namespace kelo::worker {
 struct Probe {
   std::string version;
   bool paired = false;
-  Text broker;
+  std::optional<std::string> broker;
   std::optional<App> app;
   std::vector<App> apps;
   std::vector<Serving> serving;
-  std::vector<Runtime> runtimes;
+  std::vector<AiRuntime> runtimes;
   std::vector<Unusable> unusable;
   Policy policy;
   Service service;

@@ -13,22 +13,20 @@
 
 namespace kelo::worker {
 
-using Text = std::optional<std::string>;
-
 struct App {
   std::string id;
   std::string name;
-  Text icon;
-  Text paired_at;
-  Text revivev;
+  std::optional<std::string> icon;
+  std::optional<std::string> paired_at;
+  std::optional<std::string> revivev;
 };
 
 // One served app connection. `refused` and `live` are recomputed from the worker's lines before
 // every publication.
 struct Serving {
-  Text id;
-  Text name;
-  Text environment;
+  std::optional<std::string> id;
+  std::optional<std::string> name;
+  std::optional<std::string> environment;
   std::string broker;
   std::optional<bool> refused;
   std::optional<bool> live;
@@ -40,7 +38,7 @@ struct Memory {
 };
 
 struct Machine {
-  Text hostname;
+  std::optional<std::string> hostname;
   std::string platform;
   std::string arch;
   std::optional<Memory> memory;
@@ -49,30 +47,30 @@ struct Machine {
 struct ModelInfo {
   std::string name;
   std::optional<std::uint64_t> size;
-  Text parameters;
-  Text quantization;
+  std::optional<std::string> parameters;
+  std::optional<std::string> quantization;
   std::optional<std::uint64_t> context;
-  Text family;
+  std::optional<std::string> family;
 };
 
 // An AI runtime usable on this machine.
-struct Runtime {
+struct AiRuntime {
   std::string id;
   std::string display_name;
-  Text version;
+  std::optional<std::string> version;
   std::string cost_class;
   std::optional<bool> authenticated;
-  Text plan;
+  std::optional<std::string> plan;
   std::vector<std::string> models;
   bool chooses_model = false;
   std::vector<ModelInfo> model_info;
-  Text endpoint;
+  std::optional<std::string> endpoint;
 };
 
 struct Unusable {
   std::string id;
   std::string display_name;
-  Text auth_hint;
+  std::optional<std::string> auth_hint;
 };
 
 struct Policy {
@@ -83,21 +81,21 @@ struct Policy {
   std::vector<std::string> deny_tools;
   std::uint32_t max_concurrency = 0;
   std::map<std::string, std::string> default_models;
-  Text prefer_runtime;
+  std::optional<std::string> prefer_runtime;
   bool browser = false;
-  Text permission_mode;
-  Text approver;
+  std::optional<std::string> permission_mode;
+  std::optional<std::string> approver;
 };
 
 struct Service {
   std::string state;
-  Text unit_path;
+  std::optional<std::string> unit_path;
 };
 
 struct Owner {
   bool signed_in = false;
-  Text machine_id;
-  Text since;
+  std::optional<std::string> machine_id;
+  std::optional<std::string> since;
   bool operator_ = false;
 };
 
@@ -105,17 +103,17 @@ struct Status {
   bool running = false;
   bool paired = false;
   bool connected = false;
-  Text broker;
-  Text version;
+  std::optional<std::string> broker;
+  std::optional<std::string> version;
   std::optional<App> app;
   std::vector<App> apps;
   std::vector<Serving> serving;
   Machine machine;
-  std::vector<Runtime> runtimes;
+  std::vector<AiRuntime> runtimes;
   std::vector<Unusable> unusable;
   std::optional<Policy> policy;
   std::optional<Service> service;
-  Text last_line;
+  std::optional<std::string> last_line;
   std::optional<Owner> owner;
   bool paused = false;
 

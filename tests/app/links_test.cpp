@@ -157,7 +157,7 @@ TEST_F(Handling, AConnectLinkShowsThePanelThenDescribesOnceWithinThreeSeconds) {
 
   // The same link again through a second launch: nothing at all happens.
   now += std::chrono::milliseconds(2500);
-  handler.handle({"/usr/bin/kelo-ignored", link}, LinkArrival::second_launch);
+  handler.handle({"/usr/bin/kelo-ignored", link}, LinkArrival::launch_arguments);
   // After three seconds it is a new arrival.
   now += std::chrono::milliseconds(500);
   handler.handle({link}, LinkArrival::link_handler);
@@ -173,9 +173,9 @@ TEST_F(Handling, SecondLaunchesShowThePanelUnlessALinkSaysOtherwise) {
     std::vector<std::string> operations;
   };
   const Case cases[] = {
-      {{}, LinkArrival::second_launch, {"show"}},
-      {{"--unrelated", "kelo://nothing"}, LinkArrival::second_launch, {"show"}},
-      {{"kelo://show"}, LinkArrival::second_launch, {"show"}},
+      {{}, LinkArrival::launch_arguments, {"show"}},
+      {{"--unrelated", "kelo://nothing"}, LinkArrival::launch_arguments, {"show"}},
+      {{"kelo://show"}, LinkArrival::launch_arguments, {"show"}},
       {{"kelo://show", "kelo://show"}, LinkArrival::link_handler, {"show"}},
       {{"https://x.example/", "kelo://revivev?url=http%3A%2F%2Fb%2F"},
        LinkArrival::link_handler,
@@ -272,7 +272,7 @@ TEST_F(Handling, AtMostFourDescribesRunAtOnce) {
 
 TEST_F(Handling, TheFirstKeloLinkAmongTheArgumentsIsTheOneHandled) {
   const std::string other = "kelo://revivev?url=https%3A%2F%2Fother.example%2F&want=gpt";
-  handler.handle({"--flag", other, link}, LinkArrival::second_launch);
+  handler.handle({"--flag", other, link}, LinkArrival::launch_arguments);
   const auto calls = worker.wait_for_calls(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0],
