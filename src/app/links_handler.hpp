@@ -34,9 +34,8 @@ class LinkHandler {
   // brings the panel forward.
   static constexpr unsigned most_describes = 4;
 
-  LinkHandler(
-      Shell& shell, worker::WorkerControl& worker, Runtime& runtime,
-      RecentLinkMemory::Clock clock = [] { return std::chrono::steady_clock::now(); })
+  LinkHandler(Shell& shell, worker::WorkerControl& worker, Runtime& runtime,
+              std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>())
       : shell_(shell), worker_(worker), runtime_(runtime), memory_(std::move(clock)) {}
 
   // The one entry the desktop shell calls: tries the texts in order and handles the first that

@@ -10,7 +10,7 @@ std::string RecentLinkMemory::key(std::string_view url, const std::optional<std:
 }
 
 bool RecentLinkMemory::admit(const std::string& key) {
-  const auto now = clock_();
+  const auto now = clock_->now();
   const std::lock_guard lock(mutex_);
   if (last_key_ == key && (now < last_time_ || now - last_time_ < window)) return false;
   last_key_ = key;

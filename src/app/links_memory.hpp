@@ -3,22 +3,22 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "support/clock.hpp"
+
 namespace kelo {
 
 class RecentLinkMemory {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-
   // How long a handled link is remembered.
   static constexpr std::chrono::seconds window{3};
 
-  explicit RecentLinkMemory(Clock clock = [] { return std::chrono::steady_clock::now(); })
+  explicit RecentLinkMemory(std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>())
       : clock_(std::move(clock)) {}
 
   // The memory's key of a connect link: its url, a NUL, and its nonce (empty without one).
@@ -30,10 +30,10 @@ class RecentLinkMemory {
   bool admit(const std::string& key);
 
  private:
-  Clock clock_;
+  std::shared_ptr<Clock> clock_;
   std::mutex mutex_;
   std::optional<std::string> last_key_;
-  std::chrono::steady_clock::time_point last_time_;
+  std::chrono::milliseconds last_time_{};
 };
 
 }  // namespace kelo

@@ -27,7 +27,7 @@ void to_standard_error(std::string_view message) {
 // The schedule itself; everything it uses lives in the caller's frame.
 asio::awaitable<void> run_schedule(Updater& updater, WaitingUpdate& waiting, Shell& shell,
                                    Clock& clock, const std::function<void(std::string_view)>& log) {
-  co_await clock.sleep_for(first_check_delay);
+  co_await clock.sleep(first_check_delay);
   // A copy this user cannot replace (one the package manager installed) is updated by its
   // package manager: nothing is asked of the update server and nothing is downloaded.
   const auto& install = updater.settings().install;
@@ -44,7 +44,7 @@ asio::awaitable<void> run_schedule(Updater& updater, WaitingUpdate& waiting, She
       emit(shell, "kelo://update-ready", OrderedJson(**outcome));
       co_return;
     }
-    co_await clock.sleep_for(check_interval);
+    co_await clock.sleep(check_interval);
   }
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "shell/shell.hpp"
-#include "update/update_clock.hpp"
+#include "support/clock.hpp"
 #include "update/updater.hpp"
 #include "update/waiting_update.hpp"
 

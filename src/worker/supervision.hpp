@@ -19,7 +19,7 @@
 #include "support/command_table.hpp"
 #include "support/one_shot.hpp"
 #include "support/runtime.hpp"
-#include "worker/clock.hpp"
+#include "support/clock.hpp"
 #include "worker/panel_pin.hpp"
 #include "worker/worker_state.hpp"
 

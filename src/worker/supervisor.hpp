@@ -9,7 +9,7 @@
 #include "shell/shell.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
-#include "worker/clock.hpp"
+#include "support/clock.hpp"
 #include "worker/worker_control.hpp"
 #include "worker/worker_state.hpp"
 

@@ -9,6 +9,7 @@
 
 #include "app/links.hpp"
 #include "app/links_handler.hpp"
+#include "common/hand_clock.hpp"
 #include "common/recording_shell.hpp"
 #include "support/one_shot.hpp"
 
@@ -78,22 +79,22 @@ TEST(KeloLinks, RecognisesShowAndConnectLinksAndNothingElse) {
 
 TEST(RecentLinkMemory, DropsTheSameLinkWithinThreeSeconds) {
   using namespace std::chrono_literals;
-  auto now = std::chrono::steady_clock::time_point(100s);
-  RecentLinkMemory memory([&] { return now; });
+  auto clock = std::make_shared<test::HandClock>(100s);
+  RecentLinkMemory memory(clock);
   const auto a = RecentLinkMemory::key("https://b/", std::string("n"));
   const auto b = RecentLinkMemory::key("https://b/", std::nullopt);
   EXPECT_EQ(a, std::string("https://b/\0n", 12));
   EXPECT_TRUE(memory.admit(a));
-  now += 2999ms;
+  clock->advance(2999ms);
   EXPECT_FALSE(memory.admit(a));
   // A drop does not move the moment remembered: three seconds after the first it counts again.
-  now += 1ms;
+  clock->advance(1ms);
   EXPECT_TRUE(memory.admit(a));
   // Only the last link is remembered.
   EXPECT_TRUE(memory.admit(b));
   EXPECT_TRUE(memory.admit(a));
   // A clock that went back cannot tell the time since: the link is dropped.
-  now -= 10s;
+  clock->advance(-10s);
   EXPECT_FALSE(memory.admit(a));
 }
 
@@ -139,11 +140,12 @@ class DescribingWorker : public worker::WorkerControl {
 };
 
 struct Handling : ::testing::Test {
-  std::chrono::steady_clock::time_point now{std::chrono::seconds(50)};
+  std::shared_ptr<test::HandClock> clock =
+      std::make_shared<test::HandClock>(std::chrono::seconds(50));
   test::RecordingShell shell;
   DescribingWorker worker{shell};
   Runtime runtime;
-  LinkHandler handler{shell, worker, runtime, [this] { return now; }};
+  LinkHandler handler{shell, worker, runtime, clock};
   const std::string link =
       "kelo://revivev?url=https%3A%2F%2Fb.example%2F&nonce=" + nonce43 + "&want=local";
 };
@@ -156,10 +158,10 @@ TEST_F(Handling, AConnectLinkShowsThePanelThenDescribesOnceWithinThreeSeconds) {
   EXPECT_EQ(shell.panel_operations(), std::vector<std::string>{"show"});
 
   // The same link again through a second launch: nothing at all happens.
-  now += std::chrono::milliseconds(2500);
+  clock->advance(std::chrono::milliseconds(2500));
   handler.handle({"/usr/bin/kelo-ignored", link}, LinkArrival::launch_arguments);
   // After three seconds it is a new arrival.
-  now += std::chrono::milliseconds(500);
+  clock->advance(std::chrono::milliseconds(500));
   handler.handle({link}, LinkArrival::link_handler);
   calls = worker.wait_for_calls(2);
   EXPECT_EQ(calls.size(), 2u);

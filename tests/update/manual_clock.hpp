@@ -14,13 +14,21 @@
 #include <mutex>
 #include <vector>
 
-#include "update/update_clock.hpp"
+#include "support/clock.hpp"
 
 namespace kelo::test {
 
-class ManualClock : public update::Clock {
+class ManualClock : public Clock {
  public:
-  asio::awaitable<void> sleep_for(std::chrono::seconds duration) override {
+  // The time the waits ended so far have passed.
+  std::chrono::milliseconds now() override {
+    std::lock_guard lock(mutex_);
+    return passed_;
+  }
+
+  // Every wait of the update task is a whole number of seconds.
+  asio::awaitable<void> sleep(std::chrono::milliseconds delay) override {
+    const auto duration = std::chrono::duration_cast<std::chrono::seconds>(delay);
     auto executor = co_await asio::this_coro::executor;
     auto timer =
         std::make_shared<asio::steady_timer>(executor, asio::steady_timer::time_point::max());
@@ -51,6 +59,7 @@ class ManualClock : public update::Clock {
   void release() {
     std::lock_guard lock(mutex_);
     if (auto timer = current_.lock()) {
+      passed_ += sleeps_.back();
       asio::post(executor_, [timer] { timer->cancel(); });
     }
   }
@@ -59,6 +68,7 @@ class ManualClock : public update::Clock {
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   std::vector<std::chrono::seconds> sleeps_;
+  std::chrono::milliseconds passed_{};
   std::weak_ptr<asio::steady_timer> current_;
   asio::any_io_executor executor_;
 };

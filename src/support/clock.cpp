@@ -1,10 +1,10 @@
-#include "worker/clock.hpp"
+#include "support/clock.hpp"
 
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 
-namespace kelo::worker {
+namespace kelo {
 
 std::chrono::milliseconds SteadyClock::now() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -16,4 +16,4 @@ asio::awaitable<void> SteadyClock::sleep(std::chrono::milliseconds delay) {
   co_await timer.async_wait(asio::use_awaitable);
 }
 
-}  // namespace kelo::worker
+}  // namespace kelo

@@ -1,11 +1,12 @@
-// Time as the supervisor sees it: a monotonic reading and an asynchronous wait. The program uses
-// the steady clock; tests put in one that runs the restart delays in milliseconds.
+// Time as the program sees it: a monotonic reading and a wait that holds no thread. The program
+// uses the steady clock; tests put in clocks of their own (one that runs the worker's restart
+// delays in milliseconds, one the test moves by hand, one whose waits the test ends).
 #pragma once
 
 #include <asio/awaitable.hpp>
 #include <chrono>
 
-namespace kelo::worker {
+namespace kelo {
 
 class Clock {
  public:
@@ -14,7 +15,7 @@ class Clock {
   // A monotonic reading; only differences between two readings mean anything.
   virtual std::chrono::milliseconds now() = 0;
 
-  // Waits for `delay` without holding a thread.
+  // Resumes the caller on its own executor once `delay` has passed.
   virtual asio::awaitable<void> sleep(std::chrono::milliseconds delay) = 0;
 };
 
@@ -24,4 +25,4 @@ class SteadyClock final : public Clock {
   asio::awaitable<void> sleep(std::chrono::milliseconds delay) override;
 };
 
-}  // namespace kelo::worker
+}  // namespace kelo
