@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "audit/activity_command.hpp"
 #include "audit/activity_feed.hpp"
 #include "common/temp_folder.hpp"
 
@@ -79,6 +80,13 @@ BigLog& big_log() {
   return log;
 }
 
+// The tally posts the parts of a long pass to the runtime's blocking pool, as in the program.
+const audit::PostToPool& blocking_pool() {
+  static Runtime runtime;
+  static const auto post = audit::post_to_blocking_pool(runtime);
+  return post;
+}
+
 double seconds_of_wc = 0;
 double seconds_of_first_call = 0;
 
@@ -101,7 +109,7 @@ void FirstActivityCall(benchmark::State& state) {
   for (auto _ : state) {
     audit::ActivityTally fresh;  // as in a new run of the program
     const auto start = std::chrono::steady_clock::now();
-    const auto reply = audit::activity_reply(big_log().path, fresh);
+    const auto reply = audit::activity_reply(big_log().path, fresh, blocking_pool());
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     lines = reply["total"].get<std::uint64_t>();
     benchmark::DoNotOptimize(reply);
@@ -113,12 +121,12 @@ void FirstActivityCall(benchmark::State& state) {
 
 void LaterCallWith1000AppendedLines(benchmark::State& state) {
   audit::ActivityTally tally;
-  audit::activity_reply(big_log().path, tally);  // the first call of the run
+  audit::activity_reply(big_log().path, tally, blocking_pool());  // the first call of the run
   for (auto _ : state) {
     state.PauseTiming();
     big_log().append_lines(1000);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(audit::activity_reply(big_log().path, tally));
+    benchmark::DoNotOptimize(audit::activity_reply(big_log().path, tally, blocking_pool()));
   }
 }
 

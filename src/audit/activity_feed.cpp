@@ -70,7 +70,8 @@ std::optional<OrderedJson> read_activity_entries(const std::filesystem::path& lo
   return entries;
 }
 
-OrderedJson activity_reply(const std::filesystem::path& log, ActivityTally& tally) {
+OrderedJson activity_reply(const std::filesystem::path& log, ActivityTally& tally,
+                           const PostToPool& post) {
   OrderedJson reply = OrderedJson::object();
   auto entries = read_activity_entries(log);
   if (!entries) {
@@ -81,7 +82,7 @@ OrderedJson activity_reply(const std::filesystem::path& log, ActivityTally& tall
   }
   const auto count = entries->size();
   reply["entries"] = std::move(*entries);
-  if (const auto counts = tally.update(log)) {
+  if (const auto counts = tally.update(log, post)) {
     reply["total"] = counts->total;
     OrderedJson last_by_app = OrderedJson::object();
     for (const auto& [app, at] : counts->last_by_app) last_by_app[app] = at;

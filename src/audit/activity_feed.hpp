@@ -20,7 +20,9 @@ inline constexpr std::size_t feed_max_entries = 200;
 std::optional<OrderedJson> read_activity_entries(const std::filesystem::path& log);
 
 // The whole reply: {"entries", "total", "lastByApp"}. Never fails: a log that cannot be read
-// gives an empty feed, a tally that cannot be brought up to date counts the entries.
-OrderedJson activity_reply(const std::filesystem::path& log, ActivityTally& tally);
+// gives an empty feed, a tally that cannot be brought up to date counts the entries. The tally
+// posts the parts of a long pass with `post`.
+OrderedJson activity_reply(const std::filesystem::path& log, ActivityTally& tally,
+                           const PostToPool& post);
 
 }  // namespace kelo::audit

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "audit/tally_pass.hpp"
-
 namespace kelo::audit {
 
 namespace {
@@ -18,14 +16,15 @@ PassLimits pass_limits() {
 
 }  // namespace
 
-std::optional<TallyCounts> ActivityTally::update(const std::filesystem::path& log) {
+std::optional<TallyCounts> ActivityTally::update(const std::filesystem::path& log,
+                                                 const PostToPool& post) {
   std::error_code error;
   const auto length = std::filesystem::file_size(log, error);
   if (error) return std::nullopt;
   std::lock_guard lock(mutex_);
   if (broken_) return std::nullopt;
   try {
-    return update_locked(log, length);
+    return update_locked(log, length, post);
   } catch (...) {
     // Only running out of memory gets here, possibly halfway through the map.
     broken_ = true;
@@ -34,14 +33,15 @@ std::optional<TallyCounts> ActivityTally::update(const std::filesystem::path& lo
 }
 
 std::optional<TallyCounts> ActivityTally::update_locked(const std::filesystem::path& log,
-                                                        std::uint64_t length) {
+                                                        std::uint64_t length,
+                                                        const PostToPool& post) {
   std::uint64_t offset = 0;
   TallyCounts counts;
   if (path_ && *path_ == log && offset_ <= length) {
     offset = offset_;
     counts = counts_;
   }
-  const auto after = count_log(log, offset, length, counts, pass_limits());
+  const auto after = count_log(log, offset, length, counts, post, pass_limits());
   if (!after) return std::nullopt;
   offset = *after;
   path_ = log;

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 
+#include "audit/tally_pass.hpp"
 #include "audit/tally_scan.hpp"
 
 namespace kelo::audit {
@@ -16,11 +17,13 @@ class ActivityTally {
  public:
   // Brings the tally up to date with the log at `log` and returns its counts. Nothing when the
   // log's length cannot be read, the log cannot be opened or sought, or an earlier update failed
-  // halfway (the tally may then be half written and is not trusted again).
-  std::optional<TallyCounts> update(const std::filesystem::path& log);
+  // halfway (the tally may then be half written and is not trusted again). A long first pass
+  // posts its later parts to the runtime's blocking pool with `post`.
+  std::optional<TallyCounts> update(const std::filesystem::path& log, const PostToPool& post);
 
  private:
-  std::optional<TallyCounts> update_locked(const std::filesystem::path& log, std::uint64_t length);
+  std::optional<TallyCounts> update_locked(const std::filesystem::path& log, std::uint64_t length,
+                                           const PostToPool& post);
 
   std::mutex mutex_;
   bool broken_ = false;

@@ -1,12 +1,14 @@
 #include "audit/tally_pass.hpp"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <future>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string_view>
-#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kelo::audit {
@@ -90,6 +92,59 @@ std::optional<PartEnd> count_part(const std::filesystem::path& log, const Part& 
   return ended(true);
 }
 
+// A part after the first, counted into counts of its own by whoever starts it first: a thread
+// of the pool, or the caller once its own part is done.
+class LaterPart {
+ public:
+  LaterPart(std::filesystem::path log, const Part& part, std::size_t chunk_bytes)
+      : log_(std::move(log)), part_(part), chunk_bytes_(chunk_bytes) {}
+
+  // Counts the part unless someone has started it already.
+  void count_unless_started() {
+    {
+      std::lock_guard lock(mutex_);
+      if (state_ != State::waiting) return;
+      state_ = State::counting;
+    }
+    std::optional<PartEnd> end;
+    std::exception_ptr failure;
+    try {
+      end = count_part(log_, part_, chunk_bytes_, counts);
+    } catch (...) {
+      failure = std::current_exception();  // out of memory: the caller gets it in `finish`
+    }
+    std::lock_guard lock(mutex_);
+    end_ = end;
+    failure_ = failure;
+    state_ = State::counted;
+    counted_.notify_all();
+  }
+
+  // How the part ended, once counted: here when no one has started it, else after waiting for
+  // the thread that did.
+  std::optional<PartEnd> finish() {
+    count_unless_started();
+    std::unique_lock lock(mutex_);
+    counted_.wait(lock, [&] { return state_ == State::counted; });
+    if (failure_) std::rethrow_exception(failure_);
+    return end_;
+  }
+
+  TallyCounts counts;
+
+ private:
+  enum class State { waiting, counting, counted };
+
+  const std::filesystem::path log_;
+  const Part part_;
+  const std::size_t chunk_bytes_;
+  std::mutex mutex_;
+  std::condition_variable counted_;
+  State state_ = State::waiting;
+  std::optional<PartEnd> end_;
+  std::exception_ptr failure_;
+};
+
 // Adds what a later part counted to what came before it.
 void join(TallyCounts& counts, TallyCounts&& later) {
   counts.total += later.total;
@@ -106,7 +161,7 @@ void join(TallyCounts& counts, TallyCounts&& later) {
 
 std::optional<std::uint64_t> count_log(const std::filesystem::path& log, std::uint64_t offset,
                                        std::uint64_t length, TallyCounts& counts,
-                                       const PassLimits& limits) {
+                                       const PostToPool& post, const PassLimits& limits) {
   if (offset >= length) return offset;
   const std::uint64_t span = length - offset;
   const std::uint64_t by_size = span / std::max<std::uint64_t>(limits.min_part_bytes, 1);
@@ -116,22 +171,16 @@ std::optional<std::uint64_t> count_log(const std::filesystem::path& log, std::ui
     return Part{offset + span * i / parts, offset + span * (i + 1) / parts, length, i == 0};
   };
 
-  // The later parts count on threads of their own, each into counts of its own.
-  std::vector<TallyCounts> later_counts(parts - 1);
-  std::vector<std::future<std::optional<PartEnd>>> later;
+  // The later parts go to the pool. Its tasks keep them alive: a task may run after the caller
+  // has counted the part itself and gone.
+  std::vector<std::shared_ptr<LaterPart>> later;
   for (std::size_t i = 1; i < parts; ++i) {
-    auto count = [&log, &limits, &later_counts, p = part(i), i] {
-      return count_part(log, p, limits.chunk_bytes, later_counts[i - 1]);
-    };
-    try {
-      later.push_back(std::async(std::launch::async, count));
-    } catch (const std::system_error&) {
-      later.push_back(std::async(std::launch::deferred, count));  // no thread to spare
-    }
+    later.push_back(std::make_shared<LaterPart>(log, part(i), limits.chunk_bytes));
+    post([offered = later.back()] { offered->count_unless_started(); });
   }
   const auto first = count_part(log, part(0), limits.chunk_bytes, counts);
   std::vector<std::optional<PartEnd>> later_ends;
-  for (auto& ending : later) later_ends.push_back(ending.get());
+  for (const auto& counted : later) later_ends.push_back(counted->finish());
   if (!first) return std::nullopt;
   for (const auto& end : later_ends) {
     if (!end) return std::nullopt;
@@ -141,7 +190,7 @@ std::optional<std::uint64_t> count_log(const std::filesystem::path& log, std::ui
   std::uint64_t after = first->after_last_line.value_or(offset);
   bool follows = first->whole;
   for (std::size_t i = 0; i < later_ends.size() && follows; ++i) {
-    join(counts, std::move(later_counts[i]));
+    join(counts, std::move(later[i]->counts));
     if (later_ends[i]->after_last_line) after = *later_ends[i]->after_last_line;
     follows = later_ends[i]->whole;
   }

@@ -7,11 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include "audit/tally_scan.hpp"
 
 namespace kelo::audit {
+
+// Hands a task to the runtime's pool for blocking work, to run there some time later.
+using PostToPool = std::function<void(std::function<void()> task)>;
 
 struct PassLimits {
   std::size_t chunk_bytes = 65'536;            // read no more than this at once
@@ -22,8 +26,11 @@ struct PassLimits {
 // Counts the complete lines of the log at `log` from byte `offset` up to byte `length` into
 // `counts`, and gives the offset just after the last line counted. Nothing when the file
 // cannot be opened or sought. A read error or a read of 0 bytes ends the pass early.
+// The first part is counted by the caller and the others are posted to the pool; once done with
+// its own, the caller counts any of them no thread of the pool has started, so a busy pool (the
+// caller may hold one of its threads) never stalls the pass.
 std::optional<std::uint64_t> count_log(const std::filesystem::path& log, std::uint64_t offset,
                                        std::uint64_t length, TallyCounts& counts,
-                                       const PassLimits& limits = {});
+                                       const PostToPool& post, const PassLimits& limits = {});
 
 }  // namespace kelo::audit

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "audit/byte_masks.hpp"
+#include "support/byte_masks.hpp"
 
 namespace kelo::audit {
 

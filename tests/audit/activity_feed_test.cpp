@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
 #include <cstdlib>
 #include <fstream>
 
@@ -27,7 +29,9 @@ struct Feed {
   TempFolder folder;
   std::filesystem::path log = folder / "audit.log";
   ActivityTally tally;
-  OrderedJson read() { return activity_reply(log, tally); }
+  asio::thread_pool pool{2};
+  PostToPool post = [this](std::function<void()> task) { asio::post(pool, std::move(task)); };
+  OrderedJson read() { return activity_reply(log, tally, post); }
 };
 
 TEST(ActivityFeed, NoLogGivesAnEmptyFeed) {
@@ -149,7 +153,7 @@ TEST(ActivityFeed, LaterCallsReadOnlyWhatWasAppended) {
   // Another log path starts afresh as well.
   Feed other;
   write_file(other.log, "\n\n");
-  EXPECT_EQ(activity_reply(other.log, feed.tally)["total"], 2);
+  EXPECT_EQ(activity_reply(other.log, feed.tally, feed.post)["total"], 2);
 }
 
 TEST(ActivityFeed, LinesSpanningReadChunksAreCountedOnce) {

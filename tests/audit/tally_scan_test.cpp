@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "app_use_reference.hpp"
 #include "audit/tally_pass.hpp"
@@ -90,7 +94,14 @@ std::string even_log() {
   return log;
 }
 
+// A pool of two threads, as the runtime's blocking pool.
+struct Pool {
+  asio::thread_pool threads{2};
+  PostToPool post = [this](std::function<void()> task) { asio::post(threads, std::move(task)); };
+};
+
 TEST(TallyPass, PartsCountedSideBySideJoinToTheSingleReading) {
+  Pool pool;
   kelo::test::TempFolder folder;
   const auto path = folder / "audit.log";
   // Part borders fall inside lines, on LFs and right after them, and inside the long line.
@@ -103,7 +114,7 @@ TEST(TallyPass, PartsCountedSideBySideJoinToTheSingleReading) {
         for (const std::size_t chunk : {std::size_t{1000}, std::size_t{65'536}}) {
           const PassLimits limits{chunk, 1, parts};
           TallyCounts counts;
-          const auto after = count_log(path, offset, log.size(), counts, limits);
+          const auto after = count_log(path, offset, log.size(), counts, pool.post, limits);
           const auto label = std::to_string(parts) + " parts from " + std::to_string(offset) +
                              " of " + std::to_string(log.size()) + ", chunks of " +
                              std::to_string(chunk);
@@ -117,6 +128,7 @@ TEST(TallyPass, PartsCountedSideBySideJoinToTheSingleReading) {
 }
 
 TEST(TallyPass, AddsToTheCountsSoFarAndStopsAtTheGivenLength) {
+  Pool pool;
   kelo::test::TempFolder folder;
   const auto path = folder / "audit.log";
   kelo::test::write_file(path,
@@ -127,14 +139,36 @@ TEST(TallyPass, AddsToTheCountsSoFarAndStopsAtTheGivenLength) {
   counts.last_by_app = {{"a", "5"}, {"c", "0"}};
   const PassLimits two_parts{65'536, 1, 2};
   // The length taken before reading ends the pass, even when the file has more.
-  const auto after = count_log(path, 0, 40, counts, two_parts);
+  const auto after = count_log(path, 0, 40, counts, pool.post, two_parts);
   ASSERT_TRUE(after);
   EXPECT_EQ(*after, 23u);
   EXPECT_EQ(counts.total, 11u);
   const std::map<std::string, std::string, std::less<>> expected = {{"a", "5"}, {"c", "0"}};
   EXPECT_EQ(counts.last_by_app, expected);
 
-  EXPECT_FALSE(count_log(folder / "missing.log", 0, 10, counts, two_parts));
+  EXPECT_FALSE(count_log(folder / "missing.log", 0, 10, counts, pool.post, two_parts));
+}
+
+TEST(TallyPass, PartsThePoolHasNotStartedAreCountedByTheCaller) {
+  // A pool with every thread busy (the caller may be one of them): its tasks run only after the
+  // pass, which must not wait for them.
+  kelo::test::TempFolder folder;
+  const auto path = folder / "audit.log";
+  const auto log = awkward_log();
+  kelo::test::write_file(path, log);
+  const auto reference = test::reference_tally(log);
+  std::vector<std::function<void()>> held;
+  const PostToPool busy_pool = [&held](std::function<void()> task) {
+    held.push_back(std::move(task));
+  };
+  TallyCounts counts;
+  const auto after = count_log(path, 0, log.size(), counts, busy_pool, PassLimits{1000, 1, 4});
+  ASSERT_EQ(held.size(), 3u);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after, reference.consumed);
+  expect_counts(counts, reference, "four parts, none started by the pool");
+  // The pool gets to them at last, after the pass has gone: they find their parts counted.
+  for (auto& task : held) task();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Bit masks over 16 bytes at a time, for the readers that pass over the whole audit log: bit i
+// Bit masks over 16 bytes at a time, for readers that pass over long texts: bit i
 // stands for byte i of the 16 bytes at `bytes`. SSE2 where the target has it (every x86-64),
 // one byte at a time elsewhere.
 #pragma once
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace kelo::audit {
+namespace kelo {
 
 inline constexpr int mask_width = 16;
 
@@ -46,4 +46,4 @@ inline std::uint32_t string_stop_mask(const char* bytes) {
 #endif
 }
 
-}  // namespace kelo::audit
+}  // namespace kelo
