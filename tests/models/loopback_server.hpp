@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/temp_folder.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 #include "support/json.hpp"
 #include "support/runtime.hpp"
 

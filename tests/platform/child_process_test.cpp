@@ -8,8 +8,8 @@
 #include "common/eventually.hpp"
 #include "common/fake_worker.hpp"
 #include "common/run_sync.hpp"
-#include "platform/posix/process.hpp"
-#include "platform/posix/process_tree.hpp"
+#include "platform/process.hpp"
+#include "platform/process_tree.hpp"
 #include "support/text.hpp"
 
 namespace kelo::platform {

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/posix/paths.hpp"
-#include "platform/posix/private_folder.hpp"
-#include "platform/posix/write_all.hpp"
+#include "platform/paths.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/write_all.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/private_folder.hpp"
+#include "platform/private_folder.hpp"
 
 namespace kelo::gtk {
 

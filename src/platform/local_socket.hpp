@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/private_folder.hpp"
+#include "platform/private_folder.hpp"
 
 namespace kelo::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,8 +18,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/process_tree.hpp"
-#include "platform/posix/system_error.hpp"
+#include "platform/process_id.hpp"
+#include "platform/process_tree.hpp"
+#include "platform/system_error.hpp"
 #include "support/log.hpp"
 
 extern char** environ;
@@ -331,6 +332,10 @@ void ChildProcess::end_tree() {
   // the process itself is signalled through its descriptor all the same.
   end_process_tree(static_cast<std::uint32_t>(pid_));
   signal_pidfd(pidfd_->native_handle(), SIGKILL);
+}
+
+unsigned long current_process_id() {
+  return static_cast<unsigned long>(::getpid());
 }
 
 asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,

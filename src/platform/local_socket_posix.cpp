@@ -1,4 +1,4 @@
-#include "platform/posix/local_socket.hpp"
+#include "platform/local_socket.hpp"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/posix/private_folder.hpp"
-#include "platform/posix/system_error.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/system_error.hpp"
 #include "support/log.hpp"
 
 namespace kelo::platform {
