@@ -39,7 +39,7 @@ class LoopbackServer {
   TempFolder folder_;
   Runtime runtime_{1, 1};
   std::shared_ptr<platform::ChildProcess> child_;
-  std::optional<asio::posix::stream_descriptor> stdin_;
+  std::optional<platform::Pipe> stdin_;
   std::string base_;
 };
 
