@@ -1,7 +1,7 @@
 #include "app/agent_commands.hpp"
 
 #include "app/open_url_command.hpp"
-#include "platform/posix/terminal.hpp"
+#include "platform/terminal.hpp"
 #include "support/command_args.hpp"
 
 namespace kelo {

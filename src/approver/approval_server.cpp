@@ -5,7 +5,7 @@
 #include <asio/this_coro.hpp>
 
 #include "approver/approval_connection.hpp"
-#include "platform/posix/local_socket.hpp"
+#include "platform/local_socket.hpp"
 #include "support/log.hpp"
 #include "support/runtime.hpp"
 

@@ -1,5 +1,5 @@
 // The curl tool, through which every web request of the models is made, with the safe options
-// every request of this program starts with (platform/posix/curl.hpp).
+// every request of this program starts with (platform/curl.hpp).
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/curl.hpp"
+#include "platform/curl.hpp"
 
 namespace kelo::models {
 

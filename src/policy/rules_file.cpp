@@ -3,9 +3,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/posix/process_id.hpp"
-#include "platform/posix/synced_file.hpp"
-#include "platform/posix/system_error.hpp"
+#include "platform/process_id.hpp"
+#include "platform/synced_file.hpp"
+#include "platform/system_error.hpp"
 #include "support/json_depth.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"

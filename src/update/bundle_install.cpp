@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "kelo/settings.hpp"
-#include "platform/posix/folder_swap.hpp"
-#include "platform/posix/paths.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/folder_swap.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
 #include "support/json.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kelo/settings.hpp"
-#include "platform/posix/curl.hpp"
+#include "platform/curl.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 

@@ -1,4 +1,4 @@
-// Web requests of the updater, made by the curl tool found on PATH (platform/posix/curl.hpp):
+// Web requests of the updater, made by the curl tool found on PATH (platform/curl.hpp):
 // only http and https, and a request that starts on https never follows a redirect to http.
 // Bodies are capped as they arrive, announced length or not.
 #pragma once

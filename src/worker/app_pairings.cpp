@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/posix/atomic_file.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/process.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 #include "worker/home.hpp"

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <string>
 
-#include "platform/posix/atomic_file.hpp"
-#include "platform/posix/paths.hpp"
-#include "platform/posix/private_folder.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/paths.hpp"
+#include "platform/private_folder.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 

@@ -4,7 +4,7 @@
 #include <asio/use_awaitable.hpp>
 #include <vector>
 
-#include "platform/posix/process_tree.hpp"
+#include "platform/process_tree.hpp"
 #include "support/log.hpp"
 #include "support/one_shot.hpp"
 #include "support/utf8.hpp"

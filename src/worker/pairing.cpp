@@ -1,7 +1,7 @@
 // Connect links: who is asking (describe), pairing with a broker, and declining.
 #include <vector>
 
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 #include "worker/runtime_paths.hpp"

@@ -2,7 +2,7 @@
 // which is then published.
 #include <vector>
 
-#include "platform/posix/paths.hpp"
+#include "platform/paths.hpp"
 #include "support/log.hpp"
 #include "support/utf8.hpp"
 #include "worker/line_rules.hpp"

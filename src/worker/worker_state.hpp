@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 #include "support/async_mutex.hpp"
 #include "worker/pairing_progress.hpp"
 #include "worker/status_record.hpp"

@@ -18,8 +18,8 @@
 #include "common/fake_worker.hpp"
 #include "common/scoped_env.hpp"
 #include "endpoint_fixture.hpp"
-#include "platform/posix/local_socket.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/local_socket.hpp"
+#include "platform/process.hpp"
 
 namespace kelo::approver::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/temp_folder.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 #include "support/json.hpp"
 #include "support/runtime.hpp"
 
@@ -39,7 +39,7 @@ class LoopbackServer {
   TempFolder folder_;
   Runtime runtime_{1, 1};
   std::shared_ptr<platform::ChildProcess> child_;
-  std::optional<asio::posix::stream_descriptor> stdin_;
+  std::optional<platform::Pipe> stdin_;
   std::string base_;
 };
 

@@ -8,8 +8,8 @@
 #include "common/eventually.hpp"
 #include "common/fake_worker.hpp"
 #include "common/run_sync.hpp"
-#include "platform/posix/process.hpp"
-#include "platform/posix/process_tree.hpp"
+#include "platform/process.hpp"
+#include "platform/process_tree.hpp"
 #include "support/text.hpp"
 
 namespace kelo::platform {
@@ -102,6 +102,31 @@ TEST(ChildProcess, CapturesBothStreamsStartsDetachedAndWithoutInput) {
   EXPECT_EQ(lines[3], "input-ended");  // standard input is the null device
   EXPECT_EQ(run->err, "err\n");
   EXPECT_TRUE(run->status.success());
+}
+
+// The lines `argv` prints when `input` is written to its standard input, which is then closed.
+asio::awaitable<std::vector<std::string>> lines_for_input(std::vector<std::string> argv,
+                                                          std::string input) {
+  auto child = ChildProcess::spawn(co_await asio::this_coro::executor, argv,
+                                   SpawnOptions{.input = Input::piped});
+  if (!child) throw std::runtime_error(child.error());
+  auto pipe = (*child)->take_stdin();
+  if (!pipe) throw std::runtime_error("no input pipe");
+  if ((*child)->take_stdin()) throw std::runtime_error("the input pipe was handed out twice");
+  if (const auto error = co_await pipe->write_all(input)) throw std::system_error(error);
+  pipe->close();
+  auto out = (*child)->take_stdout();
+  std::vector<std::string> lines;
+  while (auto line = co_await out->next_line()) lines.push_back(*line);
+  co_await (*child)->wait();
+  co_return lines;
+}
+
+TEST(ChildProcess, APipedInputCarriesWhatIsWrittenAndClosingItEndsTheChildsInput) {
+  Runtime runtime;
+  const auto lines = test::run_sync(
+      runtime, lines_for_input({"/bin/sh", "-c", "cat; echo input-ended"}, "first\nsecond\n"));
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "second", "input-ended"}));
 }
 
 TEST(ChildProcess, ASpawnFailureIsTheSystemsSentence) {

@@ -2,7 +2,7 @@
 #include <unistd.h>
 
 #include "common/scoped_env.hpp"
-#include "platform/posix/paths.hpp"
+#include "platform/paths.hpp"
 
 namespace kelo::platform {
 namespace {

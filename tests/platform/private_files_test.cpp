@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "common/temp_folder.hpp"
-#include "platform/posix/atomic_file.hpp"
-#include "platform/posix/private_folder.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/private_folder.hpp"
 
 namespace kelo::platform {
 namespace {

@@ -60,6 +60,20 @@ TEST_F(SingleInstanceTest, LaterLaunchesHandTheirArgumentsOverExactlyAndInOrder)
   EXPECT_EQ(arrived, launches);
 }
 
+TEST_F(SingleInstanceTest, TheSocketIsForThisUserAloneAndLeavesWithItsHolder) {
+  const auto socket = folder_.path() / "instance.sock";
+  {
+    auto first = SingleInstance::claim(folder_.path());
+    ASSERT_TRUE(first.has_value() && *first != nullptr);
+    ASSERT_TRUE((*first)->listen([](Arguments) {}));
+    struct stat facts {};
+    ASSERT_EQ(::lstat(socket.c_str(), &facts), 0);
+    EXPECT_TRUE(S_ISSOCK(facts.st_mode));
+    EXPECT_EQ(facts.st_mode & 0777, 0600u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
 TEST_F(SingleInstanceTest, AStaleSocketFileFromAKilledInstanceIsReplaced) {
   {
     auto gone = SingleInstance::claim(folder_.path());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/temp_folder.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 #include "support/runtime.hpp"
 #include "update/bundle_install.hpp"
 

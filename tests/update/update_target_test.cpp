@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kelo/settings.hpp"
-#include "platform/posix/paths.hpp"
+#include "platform/paths.hpp"
 #include "update/update_target.hpp"
 #include "update/updater.hpp"
 

@@ -8,7 +8,7 @@
 
 #include "common/eventually.hpp"
 #include "common/temp_folder.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 #include "supervisor_fixture.hpp"
 #include "worker/home.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "kelo/settings.hpp"
-#include "platform/posix/paths.hpp"
+#include "platform/paths.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/desktop.hpp"

@@ -4,8 +4,6 @@
 #include <glib-unix.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,9 +12,9 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/posix/paths.hpp"
-#include "platform/posix/private_folder.hpp"
-#include "platform/posix/write_all.hpp"
+#include "platform/local_socket.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/write_all.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {
@@ -32,15 +30,12 @@ std::string system_text(int error) {
   return std::strerror(error);
 }
 
-std::expected<sockaddr_un, std::string> socket_address(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string text = path.string();
-  if (text.size() >= sizeof(address.sun_path)) {
+std::expected<std::string, std::string> socket_address(const std::filesystem::path& path) {
+  std::string text = path.string();
+  if (!platform::fits_local_socket(text)) {
     return std::unexpected("the instance socket path is too long: " + text);
   }
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return address;
+  return text;
 }
 
 }  // namespace
@@ -61,9 +56,9 @@ SingleInstance::~SingleInstance() {
     ::close(connection->fd);
   }
   if (listen_source_ != 0) g_source_remove(listen_source_);
-  if (listen_fd_ >= 0) {
-    ::close(listen_fd_);
-    ::unlink(socket_path_.c_str());
+  if (listening_.handle >= 0) {
+    ::close(listening_.handle);
+    platform::remove_socket_file(socket_path_.string(), listening_);
   }
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
@@ -108,18 +103,16 @@ std::expected<void, std::string> SingleInstance::hand_over(const std::filesystem
   // The first instance may hold the lock but not listen yet.
   const auto give_up = std::chrono::steady_clock::now() + patience;
   for (;;) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return std::unexpected(system_text(errno));
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address)) == 0) {
-      const bool written = platform::write_all(fd, message);
+    const auto connected = platform::connect_local(*address);
+    if (connected) {
+      const bool written = platform::write_all(*connected, message);
       const int error = errno;
-      ::close(fd);
+      ::close(*connected);
       if (!written)
         return std::unexpected("could not reach the running Kelo: " + system_text(error));
       return {};
     }
-    const int error = errno;
-    ::close(fd);
+    const int error = connected.error();
     if ((error != ENOENT && error != ECONNREFUSED) || std::chrono::steady_clock::now() >= give_up) {
       return std::unexpected("could not reach the running Kelo: " + system_text(error));
     }
@@ -130,24 +123,18 @@ std::expected<void, std::string> SingleInstance::hand_over(const std::filesystem
 std::expected<void, std::string> SingleInstance::listen(std::function<void(Arguments)> arrived) {
   const auto address = socket_address(socket_path_);
   if (!address) return std::unexpected(address.error());
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return std::unexpected(system_text(errno));
-  // We hold the lock, so a socket file left here belongs to an instance that is gone.
-  ::unlink(socket_path_.c_str());
-  const mode_t previous_mask = ::umask(0177);
-  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof(*address));
-  const int bind_error = errno;
-  ::umask(previous_mask);
-  if (bound != 0 || ::listen(fd, 16) != 0) {
-    const int error = bound != 0 ? bind_error : errno;
-    ::close(fd);
-    return std::unexpected("could not listen on " + socket_path_.string() + ": " +
-                           system_text(error));
+  // We hold the lock, so whatever is left at the socket's name belongs to an instance that is
+  // gone.
+  ::unlink(address->c_str());
+  auto listening = platform::listen_local(*address, 16);
+  if (!listening) {
+    return std::unexpected("could not listen on " + *address + ": " +
+                           system_text(listening.error()));
   }
-  listen_fd_ = fd;
+  listening_ = *listening;
   arrived_ = std::move(arrived);
   listen_source_ = g_unix_fd_add(
-      fd, G_IO_IN,
+      listening_.handle, G_IO_IN,
       [](gint ready, GIOCondition condition, gpointer self) -> gboolean {
         return on_listener_ready(ready, condition, self);
       },
@@ -160,10 +147,8 @@ int SingleInstance::on_listener_ready(int fd, unsigned, void* self_pointer) {
   for (;;) {
     const int client = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (client < 0) break;
-    ucred peer{};
-    socklen_t size = sizeof(peer);
-    if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 ||
-        peer.uid != ::getuid()) {
+    const auto peer = platform::peer_user_id(client);
+    if (!peer || *peer != platform::current_user_id()) {
       log::kelo("single instance: refused a connection from another user");
       ::close(client);
       continue;

@@ -1,7 +1,8 @@
 // One running Kelo per user. The first launch holds a lock file for its whole life and listens
 // on a Unix socket beside it; a later launch finds the lock taken, hands its arguments over the
 // socket and ends. The lock dies with its holder, so a killed first instance leaves nothing
-// that blocks the next start (a stale socket file is replaced).
+// that blocks the next start (a stale socket file is replaced). The socket is made, and its
+// peers checked, by the same helpers as the approval endpoint's.
 //
 // Both files live in a per-user folder only its owner may enter: $XDG_RUNTIME_DIR/kelo, or
 // /tmp/kelo-<uid> without a runtime folder.
@@ -15,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/private_folder.hpp"
+#include "platform/local_socket.hpp"
+#include "platform/private_folder.hpp"
 
 namespace kelo::gtk {
 
@@ -49,8 +51,6 @@ class SingleInstance {
   // dropped.
   std::expected<void, std::string> listen(std::function<void(Arguments)> arrived);
 
-  const std::filesystem::path& socket_path() const { return socket_path_; }
-
  private:
   struct Connection;
   SingleInstance(int lock_fd, std::filesystem::path socket_path);
@@ -59,7 +59,7 @@ class SingleInstance {
   void finish(Connection* connection, bool complete);
 
   int lock_fd_ = -1;
-  int listen_fd_ = -1;
+  platform::ListeningSocket listening_;
   unsigned listen_source_ = 0;
   std::filesystem::path socket_path_;
   std::function<void(Arguments)> arrived_;

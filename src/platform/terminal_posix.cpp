@@ -1,4 +1,4 @@
-#include "platform/posix/terminal.hpp"
+#include "platform/terminal.hpp"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/posix/paths.hpp"
-#include "platform/posix/process.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
 
 namespace kelo::platform {
 

@@ -4,13 +4,16 @@
 
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
-#include <asio/posix/stream_descriptor.hpp>
 #include <cstdint>
 #include <expected>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace kelo::platform {
@@ -34,6 +37,30 @@ struct SpawnOptions {
   bool search_path = false;
 };
 
+// One end of a pipe between this program and a child process, closed when dropped. Reads and
+// writes run on the executor of the process it was made for.
+class Pipe {
+ public:
+  struct Stream;  // the system's handle, defined by each platform
+  explicit Pipe(std::unique_ptr<Stream> stream);
+  Pipe(Pipe&& other) noexcept;
+  Pipe& operator=(Pipe&& other) noexcept;
+  ~Pipe();
+
+  // Some bytes into `buffer` as soon as any are there: how many, and the error that ended the
+  // stream (end of file included) when it ended.
+  asio::awaitable<std::pair<std::error_code, std::size_t>> read_some(std::span<char> buffer);
+
+  // Writes every byte of `bytes`; the error is the one that stopped it.
+  asio::awaitable<std::error_code> write_all(std::string_view bytes);
+
+  // Closes this end now, so the other end reads the end of the stream.
+  void close();
+
+ private:
+  std::unique_ptr<Stream> stream_;
+};
+
 // The longest line a LineReader hands out: 16 MiB.
 inline constexpr std::size_t longest_line = std::size_t{16} << 20;
 
@@ -43,7 +70,7 @@ inline constexpr std::size_t longest_line = std::size_t{16} << 20;
 // (with one diagnostic line), so a writer that never ends its line cannot fill our memory.
 class LineReader {
  public:
-  explicit LineReader(asio::posix::stream_descriptor pipe, std::size_t max_line = longest_line);
+  explicit LineReader(Pipe pipe, std::size_t max_line = longest_line);
 
   // The next line as raw bytes, or nothing at the end of the stream or on a read error.
   asio::awaitable<std::optional<std::string>> next_line();
@@ -58,7 +85,7 @@ class LineReader {
  private:
   asio::awaitable<void> read_more();
 
-  asio::posix::stream_descriptor pipe_;
+  Pipe pipe_;
   std::size_t max_line_;
   std::string pending_;
   bool ended_ = false;
@@ -82,7 +109,7 @@ class ChildProcess {
   // The pipes, each handed out once; later calls give nothing.
   std::optional<LineReader> take_stdout();
   std::optional<LineReader> take_stderr();
-  std::optional<asio::posix::stream_descriptor> take_stdin();
+  std::optional<Pipe> take_stdin();
 
   // Waits until the process has exited and returns how. May be awaited more than once.
   asio::awaitable<ExitStatus> wait();
@@ -95,15 +122,16 @@ class ChildProcess {
   void end_tree();
 
  private:
-  ChildProcess(asio::any_io_executor executor, int pid, int pidfd);
+  struct ExitWatch;  // what tells when the process ends, defined by each platform
+  ChildProcess(asio::any_io_executor executor, int pid, std::shared_ptr<ExitWatch> exit_watch);
   std::optional<ExitStatus> try_reap();
 
   asio::any_io_executor executor_;
   int pid_;
-  std::shared_ptr<asio::posix::stream_descriptor> pidfd_;
+  std::shared_ptr<ExitWatch> exit_watch_;
   std::mutex reap_mutex_;
   std::optional<ExitStatus> status_;
-  std::optional<asio::posix::stream_descriptor> stdin_, stdout_, stderr_;
+  std::optional<Pipe> stdin_, stdout_, stderr_;
 };
 
 // What a finished run printed and how it ended.

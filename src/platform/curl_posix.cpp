@@ -1,4 +1,4 @@
-#include "platform/posix/curl.hpp"
+#include "platform/curl.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <charconv>
 
-#include "platform/posix/system_error.hpp"
-#include "platform/posix/write_all.hpp"
+#include "platform/system_error.hpp"
+#include "platform/write_all.hpp"
 
 namespace kelo::platform {
 

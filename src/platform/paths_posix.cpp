@@ -1,4 +1,4 @@
-#include "platform/posix/paths.hpp"
+#include "platform/paths.hpp"
 
 #include <limits.h>
 #include <unistd.h>

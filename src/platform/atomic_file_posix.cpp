@@ -1,4 +1,4 @@
-#include "platform/posix/atomic_file.hpp"
+#include "platform/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include <random>
-#include "platform/posix/synced_file.hpp"
-#include "platform/posix/system_error.hpp"
-#include "platform/posix/write_all.hpp"
+#include "platform/synced_file.hpp"
+#include "platform/system_error.hpp"
+#include "platform/write_all.hpp"
 
 namespace kelo::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/folder_swap.hpp"
+#include "platform/folder_swap.hpp"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/system_error.hpp"
+#include "platform/system_error.hpp"
 
 namespace kelo::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/local_socket.hpp"
+#include "platform/local_socket.hpp"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -14,8 +14,8 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/posix/private_folder.hpp"
-#include "platform/posix/system_error.hpp"
+#include "platform/private_folder.hpp"
+#include "platform/system_error.hpp"
 #include "support/log.hpp"
 
 namespace kelo::platform {
@@ -83,6 +83,58 @@ int bind_replacing_stale(int fd, const std::string& path) {
 
 }  // namespace
 
+bool fits_local_socket(const std::string& path) {
+  return path.size() < sizeof(sockaddr_un::sun_path) && path.find('\0') == std::string::npos;
+}
+
+std::expected<ListeningSocket, int> listen_local(const std::string& path, int backlog) {
+  // An empty name would bind an unnamed socket; a name must fit the address with its NUL.
+  if (path.empty()) return std::unexpected(ENOENT);
+  if (!fits_local_socket(path)) return std::unexpected(ENAMETOOLONG);
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.get() < 0) return std::unexpected(errno);
+  if (const int error = bind_replacing_stale(fd.get(), path); error != 0) {
+    return std::unexpected(error);
+  }
+  // Nobody can connect before listen(), so the socket is private before it is reachable.
+  struct stat made {};
+  if (::chmod(path.c_str(), 0600) != 0 || ::stat(path.c_str(), &made) != 0 ||
+      ::listen(fd.get(), backlog) != 0) {
+    const int error = errno;
+    ::unlink(path.c_str());
+    return std::unexpected(error);
+  }
+  return ListeningSocket{fd.release(), made.st_dev, made.st_ino};
+}
+
+void remove_socket_file(const std::string& path, const ListeningSocket& socket) {
+  struct stat found {};
+  if (::lstat(path.c_str(), &found) == 0 && found.st_dev == socket.device &&
+      found.st_ino == socket.inode) {
+    ::unlink(path.c_str());
+  }
+}
+
+std::expected<int, int> connect_local(const std::string& path) {
+  if (!fits_local_socket(path)) return std::unexpected(ENAMETOOLONG);
+  const auto address = address_of(path);
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (fd.get() < 0) return std::unexpected(errno);
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    return std::unexpected(errno);
+  }
+  return fd.release();
+}
+
+std::expected<unsigned, std::string> peer_user_id(int handle) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(handle, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
+    return std::unexpected(system_text(errno));
+  }
+  return credentials.uid;
+}
+
 std::expected<std::string, std::string> approver_socket_path(const RuntimePlaces& places) {
   if (const char* named = std::getenv("KELO_APPROVER_SOCKET")) return std::string(named);
   auto folder = private_runtime_folder(places);
@@ -97,24 +149,9 @@ void settle_approver_socket_path() {
 
 std::expected<LocalListener, std::string> LocalListener::open(const asio::any_io_executor& executor,
                                                               std::string path) {
-  // An empty name would bind an unnamed socket; a name must fit the address with its NUL.
-  if (path.empty()) return std::unexpected(system_text(ENOENT));
-  if (path.size() >= sizeof(sockaddr_un::sun_path) || path.find('\0') != std::string::npos) {
-    return std::unexpected(system_text(ENAMETOOLONG));
-  }
-  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.get() < 0) return std::unexpected(system_text(errno));
-  if (const int error = bind_replacing_stale(fd.get(), path); error != 0) {
-    return std::unexpected(system_text(error));
-  }
-  // Nobody can connect before listen(), so the socket is private before it is reachable.
-  struct stat made {};
-  if (::chmod(path.c_str(), 0600) != 0 || ::stat(path.c_str(), &made) != 0 ||
-      ::listen(fd.get(), SOMAXCONN) != 0) {
-    const int error = errno;
-    ::unlink(path.c_str());
-    return std::unexpected(system_text(error));
-  }
+  auto listening = listen_local(path, SOMAXCONN);
+  if (!listening) return std::unexpected(system_text(listening.error()));
+  Descriptor fd(listening->handle);
   asio::local::stream_protocol::acceptor acceptor(executor);
   std::error_code error;
   acceptor.assign(asio::local::stream_protocol(), fd.get(), error);
@@ -124,7 +161,7 @@ std::expected<LocalListener, std::string> LocalListener::open(const asio::any_io
   }
   fd.release();
   return LocalListener(std::move(acceptor), asio::steady_timer(executor), std::move(path),
-                       made.st_dev, made.st_ino);
+                       listening->device, listening->inode);
 }
 
 LocalListener::LocalListener(asio::local::stream_protocol::acceptor acceptor,
@@ -147,10 +184,7 @@ LocalListener::~LocalListener() {
   if (path_.empty()) return;
   std::error_code ignored;
   acceptor_.close(ignored);
-  struct stat found {};
-  if (::lstat(path_.c_str(), &found) == 0 && found.st_dev == device_ && found.st_ino == inode_) {
-    ::unlink(path_.c_str());
-  }
+  remove_socket_file(path_, ListeningSocket{-1, device_, inode_});
 }
 
 asio::awaitable<std::expected<LocalStream, std::string>> LocalListener::accept() {
@@ -205,12 +239,7 @@ unsigned current_user_id() {
 }
 
 std::expected<unsigned, std::string> peer_user_id(LocalStream& stream) {
-  ucred credentials{};
-  socklen_t size = sizeof credentials;
-  if (::getsockopt(stream.native_handle(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
-    return std::unexpected(system_text(errno));
-  }
-  return credentials.uid;
+  return peer_user_id(stream.native_handle());
 }
 
 }  // namespace kelo::platform

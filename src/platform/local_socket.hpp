@@ -1,4 +1,5 @@
-// A local stream socket that only this user may reach: the approval endpoint's transport.
+// Local stream sockets that only this user may reach: the approval endpoint's transport and the
+// single-instance hand-over both listen and check their peers through the helpers here.
 #pragma once
 
 #include <asio/any_io_executor.hpp>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/private_folder.hpp"
+#include "platform/private_folder.hpp"
 
 namespace kelo::platform {
 
@@ -27,6 +28,34 @@ std::expected<std::string, std::string> approver_socket_path(
 // program starts connects where the endpoint listens even when a fallback was taken. Call it
 // before any other thread runs.
 void settle_approver_socket_path();
+
+// True when `path` can name a local socket (it fits the system's address with its terminator).
+bool fits_local_socket(const std::string& path);
+
+// A listening local socket made by listen_local(): its handle (non-blocking, not inherited by
+// children) and the identity of the socket file it made, so that only that file is ever removed.
+struct ListeningSocket {
+  int handle = -1;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+};
+
+// Binds `path` and listens there with room for `backlog` waiting connections. The socket file
+// is mode 0600 before anyone can connect. When a live server already answers there the error is
+// the system's "address in use"; a socket file left behind by a dead one is replaced, and
+// nothing else found at the path is ever removed. The error is the system's error number.
+std::expected<ListeningSocket, int> listen_local(const std::string& path, int backlog);
+
+// Removes `path` while it is still the socket file `socket` made.
+void remove_socket_file(const std::string& path, const ListeningSocket& socket);
+
+// Connects to the socket at `path`, waiting for the connection to be taken. The error is the
+// system's error number.
+std::expected<int, int> connect_local(const std::string& path);
+
+// The user id of the process at the other end of the connection `handle` (as it was when it
+// connected); the error is the system's text.
+std::expected<unsigned, std::string> peer_user_id(int handle);
 
 class LocalListener {
  public:
@@ -60,8 +89,9 @@ class LocalListener {
   unsigned long long inode_ = 0;
 };
 
-// This process's user id, and the user id of the process at the other end of `stream` (as it
-// was when it connected). The error is the system's text.
+// This process's (effective) user id, which owns its private folders and socket files, and the
+// user id of the process at the other end of `stream` (as it was when it connected). A peer is
+// this user when the two are equal. The error is the system's text.
 unsigned current_user_id();
 std::expected<unsigned, std::string> peer_user_id(LocalStream& stream);
 

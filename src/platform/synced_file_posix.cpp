@@ -1,4 +1,4 @@
-#include "platform/posix/synced_file.hpp"
+#include "platform/synced_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "platform/posix/system_error.hpp"
-#include "platform/posix/write_all.hpp"
+#include "platform/system_error.hpp"
+#include "platform/write_all.hpp"
 
 namespace kelo::platform {
 

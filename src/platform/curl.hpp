@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 
 namespace kelo::platform {
 

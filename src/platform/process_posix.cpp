@@ -1,4 +1,4 @@
-#include "platform/posix/process.hpp"
+#include "platform/process.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,14 +12,17 @@
 #include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
+#include <asio/posix/stream_descriptor.hpp>
 #include <asio/read.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
+#include <asio/write.hpp>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/process_tree.hpp"
-#include "platform/posix/system_error.hpp"
+#include "platform/process_id.hpp"
+#include "platform/process_tree.hpp"
+#include "platform/system_error.hpp"
 #include "support/log.hpp"
 
 extern char** environ;
@@ -30,15 +33,15 @@ namespace {
 
 constexpr std::size_t read_chunk = 8192;
 
-struct Pipe {
+struct PipeFds {
   int read = -1;
   int write = -1;
 };
 
-std::expected<Pipe, int> make_pipe() {
+std::expected<PipeFds, int> make_pipe() {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(errno);
-  return Pipe{fds[0], fds[1]};
+  return PipeFds{fds[0], fds[1]};
 }
 
 // Called through syscall(): this C library declares the wrappers without C linkage for C++.
@@ -93,6 +96,49 @@ const char* signal_name(int signal) {
 
 }  // namespace
 
+struct Pipe::Stream {
+  asio::posix::stream_descriptor descriptor;
+};
+
+struct ChildProcess::ExitWatch {
+  asio::posix::stream_descriptor pidfd;
+};
+
+namespace {
+
+Pipe pipe_end(const asio::any_io_executor& executor, int fd) {
+  return Pipe(std::make_unique<Pipe::Stream>(asio::posix::stream_descriptor(executor, fd)));
+}
+
+}  // namespace
+
+Pipe::Pipe(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
+Pipe::Pipe(Pipe&& other) noexcept = default;
+Pipe& Pipe::operator=(Pipe&& other) noexcept = default;
+Pipe::~Pipe() = default;
+
+asio::awaitable<std::pair<std::error_code, std::size_t>> Pipe::read_some(std::span<char> buffer) {
+  if (!stream_) co_return std::pair{std::error_code(asio::error::bad_descriptor), std::size_t{0}};
+  auto [error, n] = co_await stream_->descriptor.async_read_some(
+      asio::buffer(buffer.data(), buffer.size()),
+      asio::experimental::as_tuple(asio::use_awaitable));
+  co_return std::pair{std::error_code(error), n};
+}
+
+asio::awaitable<std::error_code> Pipe::write_all(std::string_view bytes) {
+  if (!stream_) co_return std::error_code(asio::error::bad_descriptor);
+  auto [error, n] =
+      co_await asio::async_write(stream_->descriptor, asio::buffer(bytes.data(), bytes.size()),
+                                 asio::experimental::as_tuple(asio::use_awaitable));
+  co_return std::error_code(error);
+}
+
+void Pipe::close() {
+  if (!stream_) return;
+  std::error_code ignored;
+  stream_->descriptor.close(ignored);
+}
+
 std::string ExitStatus::describe() const {
   if (code) return "exit code: " + std::to_string(*code);
   if (signal) {
@@ -104,13 +150,12 @@ std::string ExitStatus::describe() const {
   return "unknown exit status";
 }
 
-LineReader::LineReader(asio::posix::stream_descriptor pipe, std::size_t max_line)
+LineReader::LineReader(Pipe pipe, std::size_t max_line)
     : pipe_(std::move(pipe)), max_line_(max_line) {}
 
 asio::awaitable<void> LineReader::read_more() {
   std::array<char, read_chunk> buffer;
-  auto [error, n] = co_await pipe_.async_read_some(
-      asio::buffer(buffer), asio::experimental::as_tuple(asio::use_awaitable));
+  auto [error, n] = co_await pipe_.read_some(buffer);
   pending_.append(buffer.data(), n);
   if (error) ended_ = true;
 }
@@ -165,12 +210,12 @@ std::expected<std::shared_ptr<ChildProcess>, std::string> ChildProcess::spawn(
     asio::any_io_executor executor, const std::vector<std::string>& argv, SpawnOptions options) {
   if (argv.empty()) return std::unexpected(system_text(EINVAL));
 
-  Pipe in, out, err;
+  PipeFds in, out, err;
   auto close_all = [&] {
     for (int* fd : {&in.read, &in.write, &out.read, &out.write, &err.read, &err.write})
       close_fd(*fd);
   };
-  for (Pipe* pipe : {&out, &err}) {
+  for (PipeFds* pipe : {&out, &err}) {
     auto made = make_pipe();
     if (!made) {
       close_all();
@@ -240,28 +285,31 @@ std::expected<std::shared_ptr<ChildProcess>, std::string> ChildProcess::spawn(
     return std::unexpected(system_text(error));
   }
 
-  auto child = std::shared_ptr<ChildProcess>(new ChildProcess(executor, pid, pidfd));
-  child->stdout_.emplace(executor, std::exchange(out.read, -1));
-  child->stderr_.emplace(executor, std::exchange(err.read, -1));
-  if (options.input == Input::piped) child->stdin_.emplace(executor, std::exchange(in.write, -1));
+  auto exit_watch = std::make_shared<ExitWatch>(asio::posix::stream_descriptor(executor, pidfd));
+  auto child =
+      std::shared_ptr<ChildProcess>(new ChildProcess(executor, pid, std::move(exit_watch)));
+  child->stdout_.emplace(pipe_end(executor, std::exchange(out.read, -1)));
+  child->stderr_.emplace(pipe_end(executor, std::exchange(err.read, -1)));
+  if (options.input == Input::piped) {
+    child->stdin_.emplace(pipe_end(executor, std::exchange(in.write, -1)));
+  }
   return child;
 }
 
-ChildProcess::ChildProcess(asio::any_io_executor executor, int pid, int pidfd)
-    : executor_(std::move(executor)),
-      pid_(pid),
-      pidfd_(std::make_shared<asio::posix::stream_descriptor>(executor_, pidfd)) {}
+ChildProcess::ChildProcess(asio::any_io_executor executor, int pid,
+                           std::shared_ptr<ExitWatch> exit_watch)
+    : executor_(std::move(executor)), pid_(pid), exit_watch_(std::move(exit_watch)) {}
 
 ChildProcess::~ChildProcess() {
   if (status_) return;
   // Nobody waited: reap it in the background once it ends, so it never lingers as a zombie.
-  auto pidfd = pidfd_;
+  auto watch = exit_watch_;
   const int pid = pid_;
   asio::co_spawn(
       executor_,
-      [pidfd, pid]() -> asio::awaitable<void> {
-        co_await pidfd->async_wait(asio::posix::descriptor_base::wait_read,
-                                   asio::experimental::as_tuple(asio::use_awaitable));
+      [watch, pid]() -> asio::awaitable<void> {
+        co_await watch->pidfd.async_wait(asio::posix::descriptor_base::wait_read,
+                                         asio::experimental::as_tuple(asio::use_awaitable));
         siginfo_t info{};
         ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG);
       },
@@ -282,7 +330,7 @@ std::optional<LineReader> ChildProcess::take_stderr() {
   return reader;
 }
 
-std::optional<asio::posix::stream_descriptor> ChildProcess::take_stdin() {
+std::optional<Pipe> ChildProcess::take_stdin() {
   auto pipe = std::move(stdin_);
   stdin_.reset();
   return pipe;
@@ -312,16 +360,16 @@ std::optional<ExitStatus> ChildProcess::try_reap() {
 asio::awaitable<ExitStatus> ChildProcess::wait() {
   for (;;) {
     if (auto status = try_reap()) co_return *status;
-    auto pidfd = pidfd_;
-    co_await pidfd->async_wait(asio::posix::descriptor_base::wait_read,
-                               asio::experimental::as_tuple(asio::use_awaitable));
+    auto watch = exit_watch_;
+    co_await watch->pidfd.async_wait(asio::posix::descriptor_base::wait_read,
+                                     asio::experimental::as_tuple(asio::use_awaitable));
   }
 }
 
 void ChildProcess::kill() {
   std::lock_guard lock(reap_mutex_);
   if (status_) return;
-  signal_pidfd(pidfd_->native_handle(), SIGKILL);
+  signal_pidfd(exit_watch_->pidfd.native_handle(), SIGKILL);
 }
 
 void ChildProcess::end_tree() {
@@ -330,7 +378,11 @@ void ChildProcess::end_tree() {
   // Unreaped, the process keeps its number (as a zombie at worst), so the tree is found from it;
   // the process itself is signalled through its descriptor all the same.
   end_process_tree(static_cast<std::uint32_t>(pid_));
-  signal_pidfd(pidfd_->native_handle(), SIGKILL);
+  signal_pidfd(exit_watch_->pidfd.native_handle(), SIGKILL);
+}
+
+unsigned long current_process_id() {
+  return static_cast<unsigned long>(::getpid());
 }
 
 asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,

@@ -15,8 +15,8 @@
 #include <system_error>
 
 #include "kelo/settings.hpp"
-#include "platform/posix/atomic_file.hpp"
-#include "platform/posix/paths.hpp"
+#include "platform/atomic_file.hpp"
+#include "platform/paths.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 

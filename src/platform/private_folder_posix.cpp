@@ -1,12 +1,12 @@
-#include "platform/posix/private_folder.hpp"
+#include "platform/private_folder.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "platform/posix/paths.hpp"
-#include "platform/posix/system_error.hpp"
+#include "platform/paths.hpp"
+#include "platform/system_error.hpp"
 
 namespace kelo::platform {
 

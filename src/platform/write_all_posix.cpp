@@ -1,4 +1,4 @@
-#include "platform/posix/write_all.hpp"
+#include "platform/write_all.hpp"
 
 #include <unistd.h>
 

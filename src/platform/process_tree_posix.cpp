@@ -1,4 +1,4 @@
-#include "platform/posix/process_tree.hpp"
+#include "platform/process_tree.hpp"
 
 #include <signal.h>
 #include <sys/types.h>
