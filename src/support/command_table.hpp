@@ -55,7 +55,7 @@ class CommandTable {
     });
   }
 
-  // The names of every command, in order.
+  // The names of every command, in byte order.
   std::vector<std::string> names() const;
 
   // Runs the command `name` with `args` (a JSON object; anything else counts as no keys) and
