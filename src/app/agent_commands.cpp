@@ -52,26 +52,23 @@ std::optional<std::string_view> install_command(std::string_view runtime) {
 void add_agent_commands(CommandTable& table, Shell& shell, TerminalLauncher launch_terminal) {
   if (!launch_terminal) launch_terminal = platform::open_terminal;
 
-  table.add("sign_in", [launch_terminal](Json args) -> asio::awaitable<Reply> {
-    const auto runtime = CommandArgs("sign_in", args).text("runtime");
-    if (!runtime) co_return std::unexpected(runtime.error());
-    const auto line = sign_in_command(*runtime);
+  table.add<RuntimeArgs>("sign_in", [launch_terminal](RuntimeArgs args) -> asio::awaitable<Reply> {
+    const auto line = sign_in_command(args.runtime);
     if (!line) co_return std::unexpected("There is no sign-in command for that one.");
     co_return co_await run_in_terminal(launch_terminal, std::string(*line));
   });
 
-  table.add("install_cli", [launch_terminal](Json args) -> asio::awaitable<Reply> {
-    const auto runtime = CommandArgs("install_cli", args).text("runtime");
-    if (!runtime) co_return std::unexpected(runtime.error());
-    if (*runtime == "ollama") {
-      co_return std::unexpected(
-          "Installing Ollama from here isn't supported on this platform yet \u2014 " +
-          std::string(ollama_download_host) + " has the download.");
-    }
-    const auto line = install_command(*runtime);
-    if (!line) co_return std::unexpected("There is no install command for that one.");
-    co_return co_await run_in_terminal(launch_terminal, std::string(*line));
-  });
+  table.add<RuntimeArgs>(
+      "install_cli", [launch_terminal](RuntimeArgs args) -> asio::awaitable<Reply> {
+        if (args.runtime == "ollama") {
+          co_return std::unexpected(
+              "Installing Ollama from here isn't supported on this platform yet \u2014 " +
+              std::string(ollama_download_host) + " has the download.");
+        }
+        const auto line = install_command(args.runtime);
+        if (!line) co_return std::unexpected("There is no install command for that one.");
+        co_return co_await run_in_terminal(launch_terminal, std::string(*line));
+      });
 
   table.add("open_chrome_debugging", [](Json) -> asio::awaitable<Reply> {
     co_return std::unexpected("Open chrome://inspect/#remote-debugging in Chrome to turn it on.");

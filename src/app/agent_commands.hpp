@@ -14,6 +14,12 @@
 
 namespace kelo {
 
+// The arguments of `sign_in` and `install_cli`: the runtime's id.
+struct RuntimeArgs {
+  std::string runtime;
+  static constexpr auto fields() { return std::tuple{field("runtime", &RuntimeArgs::runtime)}; }
+};
+
 // Opens a terminal running a fixed command line; the error is the system's description.
 using TerminalLauncher =
     std::function<asio::awaitable<std::expected<void, std::string>>(std::string command_line)>;

@@ -1,6 +1,6 @@
 #include "app/login_item_commands.hpp"
 
-#include "support/command_args.hpp"
+#include "support/try.hpp"
 
 namespace kelo {
 
@@ -17,26 +17,21 @@ Reply state_of(const platform::LoginItem& item) {
 
 void add_login_item_commands(CommandTable& table, LoginItemSource source) {
   table.add("start_at_login", [source](Json) -> asio::awaitable<Reply> {
-    const auto item = source();
-    if (!item) co_return std::unexpected(item.error());
-    co_return state_of(*item);
+    KELO_CO_TRY(const auto item, source());
+    co_return state_of(item);
   });
-  table.add("set_start_at_login", [source](Json args) -> asio::awaitable<Reply> {
-    const CommandArgs given("set_start_at_login", args);
-    const auto on = given.optional_flag("on");
-    if (!on) co_return std::unexpected(on.error());
-    if (!*on) co_return std::unexpected(given.invalid("on", given.missing("on")));
-    const auto item = source();
-    if (!item) co_return std::unexpected(item.error());
-    if (**on) {
-      if (auto done = platform::enable_login_item(*item); !done) {
-        co_return std::unexpected("Couldn't set Kelo to start at login: " + done.error());
-      }
-    } else if (auto done = platform::disable_login_item(*item); !done) {
-      co_return std::unexpected("Couldn't stop Kelo starting at login: " + done.error());
-    }
-    co_return state_of(*item);
-  });
+  table.add<SetStartAtLoginArgs>(
+      "set_start_at_login", [source](SetStartAtLoginArgs args) -> asio::awaitable<Reply> {
+        KELO_CO_TRY(const auto item, source());
+        if (args.on) {
+          if (auto done = platform::enable_login_item(item); !done) {
+            co_return std::unexpected("Couldn't set Kelo to start at login: " + done.error());
+          }
+        } else if (auto done = platform::disable_login_item(item); !done) {
+          co_return std::unexpected("Couldn't stop Kelo starting at login: " + done.error());
+        }
+        co_return state_of(item);
+      });
 }
 
 }  // namespace kelo

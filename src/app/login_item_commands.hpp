@@ -13,6 +13,11 @@ namespace kelo {
 // `item` finds the registration each time it is asked (the real one reads the environment).
 using LoginItemSource = std::function<std::expected<platform::LoginItem, std::string>()>;
 
+struct SetStartAtLoginArgs {
+  bool on = false;
+  static constexpr auto fields() { return std::tuple{field("on", &SetStartAtLoginArgs::on)}; }
+};
+
 void add_login_item_commands(CommandTable& table, LoginItemSource item = platform::this_login_item);
 
 }  // namespace kelo

@@ -5,33 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "app/agent_commands.hpp"
-#include "app/app_state.hpp"
-#include "app/links_handler.hpp"
-#include "app/login_item_commands.hpp"
-#include "app/window_commands.hpp"
-#include "approver/approval_commands.hpp"
+#include "app/core.hpp"
 #include "approver/approval_server.hpp"
-#include "approver/request_notice_commands.hpp"
-#include "audit/activity_command.hpp"
 #include "kelo/settings.hpp"
-#include "models/model_commands.hpp"
 #include "platform/local_socket.hpp"
 #include "platform/paths.hpp"
-#include "policy/policy_commands.hpp"
-#include "policy/policy_editor.hpp"
 #include "shell/gtk/embedded_page.hpp"
 #include "shell/gtk/gtk_shell.hpp"
-#include "shell/gtk/panel_commands.hpp"
 #include "shell/gtk/single_instance.hpp"
 #include "support/command_table.hpp"
 #include "support/log.hpp"
 #include "support/runtime.hpp"
-#include "update/update_commands.hpp"
 #include "update/update_task.hpp"
-#include "update/waiting_update.hpp"
-#include "worker/reset_commands.hpp"
-#include "worker/supervisor.hpp"
 
 int main(int argc, char** argv) {
   using namespace kelo;
@@ -64,7 +49,6 @@ int main(int argc, char** argv) {
 
   Runtime runtime;
   CommandTable commands(runtime);
-  update::WaitingUpdate waiting_update;
 
   // The desktop shell: panel, page and bridge (with the external-link opener), tray. The tray's
   // update choice restarts into the update already installed; if that returns, the panel shows.
@@ -88,31 +72,14 @@ int main(int argc, char** argv) {
   gtk::GtkShell& shell = **built;
   shell_handle = &shell;
 
-  // The application state and the subsystems that serve it.
-  worker::Supervisor supervisor(runtime, shell, platform::resource_folder());
-  const AppState state{supervisor.state(), std::make_shared<approver::PendingApprovals>()};
-  policy::PolicyEditor policy_editor(runtime, supervisor);
-  LinkHandler links(shell, supervisor, runtime);
-
-  // The command table the page reaches through the bridge.
-  worker::add_reset_commands(commands);
-  add_window_commands(commands);
-  gtk::add_panel_commands(commands, shell);
-  supervisor.add_commands(commands);
-  approver::add_approval_commands(
-      commands, state.approvals, shell,
-      [&policy_editor](std::string folder) { return policy_editor.apply_root(std::move(folder)); });
-  approver::add_request_notice_commands(commands, shell);
-  policy::add_policy_commands(commands, policy_editor);
-  audit::add_activity_command(commands, runtime);
-  models::add_model_commands(commands, runtime, shell, supervisor);
-  add_agent_commands(commands, shell);
-  update::add_update_commands(commands, waiting_update, shell);
-  add_login_item_commands(commands);
+  // The application state, the subsystems that serve it and the command table the page reaches
+  // through the bridge.
+  const auto core = assemble_core(commands, runtime, shell, platform::resource_folder());
+  auto& links = core->links;
 
   // Set-up, in its fixed order; nothing here waits for the tasks it starts.
   // 1. The approval endpoint.
-  runtime.spawn(approver::ApprovalServer(state.approvals, shell).serve());
+  runtime.spawn(approver::ApprovalServer(core->state.approvals, shell).serve());
   // 2. Links: handed over by later launches (and by the desktop, which starts `kelo <link>`).
   if (auto listening = (*instance)->listen([&links](std::vector<std::string> handed) {
         links.handle(handed, LinkArrival::launch_arguments);
@@ -121,9 +88,9 @@ int main(int argc, char** argv) {
     log::kelo("later launches cannot reach this one: " + listening.error());
   }
   // 3. The update check.
-  update::start_update_task(runtime, waiting_update, shell);
+  update::start_update_task(runtime, core->waiting_update, shell);
   // 4. The worker launch task.
-  runtime.spawn(supervisor.launch());
+  runtime.spawn(core->supervisor.launch());
 
   // A link the desktop gave this very launch is handled once everything above is set up.
   if (!arguments.empty()) links.handle(arguments, LinkArrival::launch_arguments);

@@ -1,6 +1,5 @@
 #include "app/open_url_command.hpp"
 
-#include "support/command_args.hpp"
 #include "support/text.hpp"
 #include "support/url.hpp"
 #include "support/utf8.hpp"
@@ -23,10 +22,8 @@ Reply open_url(Shell& shell, std::string_view text) {
 }
 
 void add_open_url_command(CommandTable& table, Shell& shell) {
-  table.add("open_url", [&shell](Json args) -> asio::awaitable<Reply> {
-    const auto text = CommandArgs("open_url", args).text("url");
-    if (!text) co_return std::unexpected(text.error());
-    co_return open_url(shell, *text);
+  table.add<OpenUrlArgs>("open_url", [&shell](OpenUrlArgs args) -> asio::awaitable<Reply> {
+    co_return open_url(shell, args.url);
   });
 }
 

@@ -9,6 +9,11 @@
 
 namespace kelo {
 
+struct OpenUrlArgs {
+  std::string url;
+  static constexpr auto fields() { return std::tuple{field("url", &OpenUrlArgs::url)}; }
+};
+
 // Checks `text` and opens it through the shell: null, or the sentence that says why not.
 Reply open_url(Shell& shell, std::string_view text);
 

@@ -1,16 +1,13 @@
 #include "app/window_commands.hpp"
 
-#include "support/command_args.hpp"
-
 namespace kelo {
 
-void add_window_commands(CommandTable& table) {
-  table.add_at_once("tint", [](const Json& args) -> Reply {
-    if (auto hex = CommandArgs("tint", args).optional_text("hex"); !hex) {
-      return std::unexpected(hex.error());
-    }
+void add_window_commands(CommandTable& table, Shell& shell) {
+  table.add_at_once("go_back", [&shell](const Json&) -> Reply {
+    shell.minimise_panel();
     return nullptr;
   });
+  table.add_at_once<TintArgs>("tint", [](TintArgs) -> Reply { return nullptr; });
   table.add_at_once("detach", [](const Json&) -> Reply { return nullptr; });
 }
 

@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "approver/pending_approvals.hpp"
@@ -12,6 +13,17 @@
 #include "support/command_table.hpp"
 
 namespace kelo::approver {
+
+struct AnswerApprovalArgs {
+  std::string approval_id;
+  std::string decision;
+  std::optional<bool> remember;
+  static constexpr auto fields() {
+    return std::tuple{field("approvalId", &AnswerApprovalArgs::approval_id),
+                      field("decision", &AnswerApprovalArgs::decision),
+                      field("remember", &AnswerApprovalArgs::remember)};
+  }
+};
 
 // Makes `folder` the machine's one working folder (the rules change of kind "root"), restarts
 // the worker and refreshes the status. The error is the sentence for the person.

@@ -1,6 +1,5 @@
 #include "approver/request_notice_commands.hpp"
 
-#include "support/command_args.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -32,25 +31,19 @@ std::string notice_line(std::string_view given, std::size_t limit) {
 }
 
 void add_request_notice_commands(CommandTable& table, Shell& shell) {
-  table.add("notify_request", [&shell](Json args) -> asio::awaitable<Reply> {
-    const CommandArgs given("notify_request", args);
-    const auto id = given.text("approvalId");
-    if (!id) co_return std::unexpected(id.error());
-    const auto title = given.text("title");
-    if (!title) co_return std::unexpected(title.error());
-    const auto body = given.text("body");
-    if (!body) co_return std::unexpected(body.error());
-    auto heading = notice_line(*title, notice_title_limit);
-    if (heading.empty()) co_return std::unexpected("A notification needs a title.");
-    shell.notify_request(*id, std::move(heading), notice_line(*body, notice_body_limit));
-    co_return nullptr;
-  });
-  table.add("withdraw_notification", [&shell](Json args) -> asio::awaitable<Reply> {
-    const auto id = CommandArgs("withdraw_notification", args).text("approvalId");
-    if (!id) co_return std::unexpected(id.error());
-    shell.withdraw_notification(*id);
-    co_return nullptr;
-  });
+  table.add<NotifyRequestArgs>(
+      "notify_request", [&shell](NotifyRequestArgs args) -> asio::awaitable<Reply> {
+        auto heading = notice_line(args.title, notice_title_limit);
+        if (heading.empty()) co_return std::unexpected("A notification needs a title.");
+        shell.notify_request(std::move(args.approval_id), std::move(heading),
+                             notice_line(args.body, notice_body_limit));
+        co_return nullptr;
+      });
+  table.add<WithdrawNotificationArgs>(
+      "withdraw_notification", [&shell](WithdrawNotificationArgs args) -> asio::awaitable<Reply> {
+        shell.withdraw_notification(std::move(args.approval_id));
+        co_return nullptr;
+      });
 }
 
 }  // namespace kelo::approver

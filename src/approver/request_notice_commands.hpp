@@ -4,6 +4,8 @@
 // length a notification shows; the shell decides whether to show it.
 #pragma once
 
+#include <string>
+
 #include "shell/shell.hpp"
 #include "support/command_table.hpp"
 
@@ -11,6 +13,24 @@ namespace kelo::approver {
 
 inline constexpr std::size_t notice_title_limit = 100;
 inline constexpr std::size_t notice_body_limit = 200;
+
+struct NotifyRequestArgs {
+  std::string approval_id;
+  std::string title;
+  std::string body;
+  static constexpr auto fields() {
+    return std::tuple{field("approvalId", &NotifyRequestArgs::approval_id),
+                      field("title", &NotifyRequestArgs::title),
+                      field("body", &NotifyRequestArgs::body)};
+  }
+};
+
+struct WithdrawNotificationArgs {
+  std::string approval_id;
+  static constexpr auto fields() {
+    return std::tuple{field("approvalId", &WithdrawNotificationArgs::approval_id)};
+  }
+};
 
 // `text` on one line: control characters and runs of white space become one space, the ends are
 // trimmed, and past `limit` characters it is cut and ends with "…".

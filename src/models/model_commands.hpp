@@ -2,6 +2,8 @@
 // `pull_model` (which sends `kelo://pull` events).
 #pragma once
 
+#include <string>
+
 #include "models/curl_tool.hpp"
 #include "shell/shell.hpp"
 #include "support/command_table.hpp"
@@ -9,6 +11,26 @@
 #include "worker/worker_control.hpp"
 
 namespace kelo::models {
+
+// The arguments of `model_options` and `model_card`: the model's id.
+struct ModelIdArgs {
+  std::string id;
+  static constexpr auto fields() { return std::tuple{field("id", &ModelIdArgs::id)}; }
+};
+
+struct SearchModelsArgs {
+  std::string query;
+  static constexpr auto fields() { return std::tuple{field("query", &SearchModelsArgs::query)}; }
+};
+
+struct PullModelArgs {
+  std::string runtime;
+  std::string model;
+  static constexpr auto fields() {
+    return std::tuple{field("runtime", &PullModelArgs::runtime),
+                      field("model", &PullModelArgs::model)};
+  }
+};
 
 // Registers the four commands. `runtime`, `shell` and `worker` must outlive the table's calls.
 void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,

@@ -7,6 +7,7 @@
 
 #include "policy/name_rules.hpp"
 #include "support/command_args.hpp"
+#include "support/try.hpp"
 
 namespace kelo::policy {
 
@@ -33,23 +34,20 @@ class Members {
   }
 
   std::expected<std::string, std::string> text(std::string_view name) const {
-    auto value = find(name);
-    if (!value) return std::unexpected(value.error());
-    if (!(*value)->is_string()) return std::unexpected(invalid_type(**value, "a string"));
-    return (*value)->get<std::string>();
+    KELO_TRY(const Json* value, find(name));
+    if (!value->is_string()) return std::unexpected(invalid_type(*value, "a string"));
+    return value->get<std::string>();
   }
 
   std::expected<bool, std::string> flag(std::string_view name) const {
-    auto value = find(name);
-    if (!value) return std::unexpected(value.error());
-    if (!(*value)->is_boolean()) return std::unexpected(invalid_type(**value, "a boolean"));
-    return (*value)->get<bool>();
+    KELO_TRY(const Json* value, find(name));
+    if (!value->is_boolean()) return std::unexpected(invalid_type(*value, "a boolean"));
+    return value->get<bool>();
   }
 
   std::expected<std::uint32_t, std::string> count(std::string_view name) const {
-    auto value = find(name);
-    if (!value) return std::unexpected(value.error());
-    const Json& number = **value;
+    KELO_TRY(const Json* value, find(name));
+    const Json& number = *value;
     if (!number.is_number_integer()) return std::unexpected(invalid_type(number, "u32"));
     const bool fits =
         number.is_number_unsigned()
@@ -62,11 +60,10 @@ class Members {
   }
 
   std::expected<std::vector<std::string>, std::string> texts(std::string_view name) const {
-    auto value = find(name);
-    if (!value) return std::unexpected(value.error());
-    if (!(*value)->is_array()) return std::unexpected(invalid_type(**value, "a sequence"));
+    KELO_TRY(const Json* value, find(name));
+    if (!value->is_array()) return std::unexpected(invalid_type(*value, "a sequence"));
     std::vector<std::string> texts;
-    for (const auto& entry : **value) {
+    for (const auto& entry : *value) {
       if (!entry.is_string()) return std::unexpected(invalid_type(entry, "a string"));
       texts.push_back(entry.get<std::string>());
     }
@@ -78,10 +75,9 @@ class Members {
 };
 
 std::expected<ToolList, std::string> tool_list(const Members& members) {
-  auto value = members.find("to");
-  if (!value) return std::unexpected(value.error());
-  if (!(*value)->is_string()) return std::unexpected(invalid_type(**value, "variant identifier"));
-  const auto& to = (*value)->get_ref<const std::string&>();
+  KELO_TRY(const Json* value, members.find("to"));
+  if (!value->is_string()) return std::unexpected(invalid_type(*value, "variant identifier"));
+  const auto& to = value->get_ref<const std::string&>();
   if (to == "allow") return ToolList::allow;
   if (to == "ask") return ToolList::ask;
   if (to == "deny") return ToolList::deny;
@@ -186,46 +182,37 @@ std::expected<void, std::string> apply(Json& rules, const BrowserChange& change)
 std::expected<Change, std::string> decode_change(const Json& record) {
   if (!record.is_object()) return std::unexpected(invalid_type(record, "a change record"));
   const Members members(record);
-  auto kind_value = members.find("kind");
-  if (!kind_value) return std::unexpected(kind_value.error());
-  if (!(*kind_value)->is_string()) {
-    return std::unexpected(invalid_type(**kind_value, "variant identifier"));
+  KELO_TRY(const Json* kind_value, members.find("kind"));
+  if (!kind_value->is_string()) {
+    return std::unexpected(invalid_type(*kind_value, "variant identifier"));
   }
-  const auto& kind = (*kind_value)->get_ref<const std::string&>();
+  const auto& kind = kind_value->get_ref<const std::string&>();
 
   if (kind == "tools") {
-    auto tools = members.texts("tools");
-    if (!tools) return std::unexpected(tools.error());
-    auto to = tool_list(members);
-    if (!to) return std::unexpected(to.error());
-    return ToolsChange{std::move(*tools), *to};
+    KELO_TRY(auto tools, members.texts("tools"));
+    KELO_TRY(const auto to, tool_list(members));
+    return ToolsChange{std::move(tools), to};
   }
   if (kind == "concurrency") {
-    auto value = members.count("value");
-    if (!value) return std::unexpected(value.error());
-    return ConcurrencyChange{*value};
+    KELO_TRY(const auto value, members.count("value"));
+    return ConcurrencyChange{value};
   }
   if (kind == "root") {
-    auto path = members.text("path");
-    if (!path) return std::unexpected(path.error());
-    return RootChange{std::move(*path)};
+    KELO_TRY(auto path, members.text("path"));
+    return RootChange{std::move(path)};
   }
   if (kind == "defaultModel") {
-    auto runtime = members.text("runtime");
-    if (!runtime) return std::unexpected(runtime.error());
-    auto model = members.text("model");
-    if (!model) return std::unexpected(model.error());
-    return DefaultModelChange{std::move(*runtime), std::move(*model)};
+    KELO_TRY(auto runtime, members.text("runtime"));
+    KELO_TRY(auto model, members.text("model"));
+    return DefaultModelChange{std::move(runtime), std::move(model)};
   }
   if (kind == "preferRuntime") {
-    auto runtime = members.text("runtime");
-    if (!runtime) return std::unexpected(runtime.error());
-    return PreferRuntimeChange{std::move(*runtime)};
+    KELO_TRY(auto runtime, members.text("runtime"));
+    return PreferRuntimeChange{std::move(runtime)};
   }
   if (kind == "browser") {
-    auto on = members.flag("on");
-    if (!on) return std::unexpected(on.error());
-    return BrowserChange{*on};
+    KELO_TRY(const auto on, members.flag("on"));
+    return BrowserChange{on};
   }
   return std::unexpected(unknown_variant(
       kind, "`tools`, `concurrency`, `root`, `defaultModel`, `preferRuntime`, `browser`"));

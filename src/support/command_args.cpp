@@ -2,48 +2,27 @@
 
 namespace kelo {
 
-const Json* CommandArgs::given(std::string_view key) const {
-  const auto found = args_.find(key);
-  if (found == args_.end() || found->is_null()) return nullptr;
-  return &*found;
-}
-
-std::string CommandArgs::invalid(std::string_view key, std::string_view reason) const {
-  return "invalid args `" + std::string(key) + "` for command `" + command_ +
+std::string invalid_args(std::string_view command, std::string_view key, std::string_view reason) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
          "`: " + std::string(reason);
 }
 
-std::string CommandArgs::missing(std::string_view key) const {
-  return "command " + command_ + " missing required key " + std::string(key);
+std::string missing_key(std::string_view command, std::string_view key) {
+  return "command " + std::string(command) + " missing required key " + std::string(key);
 }
 
-std::expected<std::string, std::string> CommandArgs::text(std::string_view key) const {
-  const Json* value = given(key);
-  if (value == nullptr) return std::unexpected(invalid(key, missing(key)));
-  if (!value->is_string()) return std::unexpected(invalid(key, invalid_type(*value, "a string")));
-  return value->get<std::string>();
+std::expected<std::string, std::string> read_text(const Json& value) {
+  if (!value.is_string()) return std::unexpected(invalid_type(value, "a string"));
+  return value.get<std::string>();
 }
 
-std::expected<std::optional<std::string>, std::string> CommandArgs::optional_text(
-    std::string_view key) const {
-  const Json* value = given(key);
-  if (value == nullptr) return std::optional<std::string>();
-  if (!value->is_string()) return std::unexpected(invalid(key, invalid_type(*value, "a string")));
-  return value->get<std::string>();
+std::expected<bool, std::string> read_flag(const Json& value) {
+  if (!value.is_boolean()) return std::unexpected(invalid_type(value, "a boolean"));
+  return value.get<bool>();
 }
 
-std::expected<std::optional<bool>, std::string> CommandArgs::optional_flag(
-    std::string_view key) const {
-  const Json* value = given(key);
-  if (value == nullptr) return std::optional<bool>();
-  if (!value->is_boolean()) return std::unexpected(invalid(key, invalid_type(*value, "a boolean")));
-  return value->get<bool>();
-}
-
-std::expected<Json, std::string> CommandArgs::value(std::string_view key) const {
-  const Json* value = given(key);
-  if (value == nullptr) return std::unexpected(invalid(key, missing(key)));
-  return *value;
+std::expected<Json, std::string> read_any(const Json& value) {
+  return value;
 }
 
 std::string describe_unexpected(const Json& value) {

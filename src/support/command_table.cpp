@@ -33,8 +33,11 @@ void CommandTable::add(std::string name, Background handler) {
   entries_[std::move(name)] = Entry{nullptr, std::move(handler)};
 }
 
-bool CommandTable::contains(std::string_view name) const {
-  return entries_.contains(name);
+std::vector<std::string> CommandTable::names() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const auto& [name, entry] : entries_) names.push_back(name);
+  return names;
 }
 
 void CommandTable::call(std::string_view name, Json args, Answer answer) const {

@@ -1,6 +1,8 @@
 // The page's commands: one table from name to handler, matched exactly. A few commands are
 // answered at once on the calling thread; every other runs as a task on the background runtime,
-// several at once. Every call is answered exactly once, with a reply or a sentence.
+// several at once. Every call is answered exactly once, with a reply or a sentence. A command
+// with arguments is added with its argument struct (see command_args.hpp): its handler is called
+// only with arguments that decoded, and a failure answers the decoder's sentence.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -9,7 +11,10 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "support/command_args.hpp"
 #include "support/json.hpp"
 #include "support/runtime.hpp"
 
@@ -29,7 +34,29 @@ class CommandTable {
 
   void add_at_once(std::string name, AtOnce handler);
   void add(std::string name, Background handler);
-  bool contains(std::string_view name) const;
+
+  // `handler(Args) -> Reply`, answered at once.
+  template <class Args, class Handler>
+  void add_at_once(std::string name, Handler handler) {
+    add_at_once(name, [command = name, handler = std::move(handler)](const Json& args) -> Reply {
+      auto decoded = decode_args<Args>(command, args);
+      if (!decoded) return std::unexpected(std::move(decoded).error());
+      return handler(std::move(*decoded));
+    });
+  }
+
+  // `handler(Args) -> asio::awaitable<Reply>`, run in the background.
+  template <class Args, class Handler>
+  void add(std::string name, Handler handler) {
+    add(name, [command = name, handler = std::move(handler)](Json args) -> asio::awaitable<Reply> {
+      auto decoded = decode_args<Args>(command, args);
+      if (!decoded) co_return std::unexpected(std::move(decoded).error());
+      co_return co_await handler(std::move(*decoded));
+    });
+  }
+
+  // The names of every command, in byte order.
+  std::vector<std::string> names() const;
 
   // Runs the command `name` with `args` (a JSON object; anything else counts as no keys) and
   // answers through `answer`: at once for the first kind, from a runtime thread for the other.

@@ -23,7 +23,6 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   asio::io_context::executor_type executor() { return io_.get_executor(); }
-  asio::io_context& io() { return io_; }
 
   // Runs `task` in the background on a strand of its own (so what it awaits in parallel never
   // runs on two threads at once); an exception that escapes it is logged, never rethrown.

@@ -9,15 +9,38 @@ namespace {
 
 using Inside = std::shared_ptr<Supervision>;
 
+struct PairArgs {
+  std::string broker;
+  std::optional<std::string> nonce;
+  static constexpr auto fields() {
+    return std::tuple{field("broker", &PairArgs::broker), field("nonce", &PairArgs::nonce)};
+  }
+};
+
+struct DeclinePairingArgs {
+  std::string broker;
+  std::string nonce;
+  static constexpr auto fields() {
+    return std::tuple{field("broker", &DeclinePairingArgs::broker),
+                      field("nonce", &DeclinePairingArgs::nonce)};
+  }
+};
+
+// The arguments of unpair_app and forget_app.
+struct StandDownArgs {
+  std::string app_id;
+  std::optional<std::string> environment;
+  static constexpr auto fields() {
+    return std::tuple{field("appId", &StandDownArgs::app_id),
+                      field("environment", &StandDownArgs::environment)};
+  }
+};
+
 // unpair_app and forget_app differ only in whether the worker erases what it keeps.
-CommandTable::Background stand_down_command(Inside inside, const char* name, bool erase) {
-  return [inside, name, erase](Json args) -> asio::awaitable<Reply> {
-    CommandArgs decode(name, args);
-    auto app_id = decode.text("appId");
-    if (!app_id) co_return std::unexpected(app_id.error());
-    auto environment = decode.optional_text("environment");
-    if (!environment) co_return std::unexpected(environment.error());
-    co_return co_await inside->stand_down(std::move(*app_id), std::move(*environment), erase);
+auto stand_down_command(Inside inside, bool erase) {
+  return [inside, erase](StandDownArgs args) -> asio::awaitable<Reply> {
+    co_return co_await inside->stand_down(std::move(args.app_id), std::move(args.environment),
+                                          erase);
   };
 }
 
@@ -41,23 +64,14 @@ void Supervisor::add_commands(CommandTable& table) {
     co_await inside->pause();
     co_return nullptr;
   });
-  table.add("pair", [inside](Json args) -> asio::awaitable<Reply> {
-    CommandArgs decode("pair", args);
-    auto broker = decode.text("broker");
-    if (!broker) co_return std::unexpected(broker.error());
-    auto nonce = decode.optional_text("nonce");
-    if (!nonce) co_return std::unexpected(nonce.error());
-    co_return co_await inside->pair(std::move(*broker), std::move(*nonce));
+  table.add<PairArgs>("pair", [inside](PairArgs args) -> asio::awaitable<Reply> {
+    co_return co_await inside->pair(std::move(args.broker), std::move(args.nonce));
   });
-  table.add("decline_pairing", [inside](Json args) -> asio::awaitable<Reply> {
-    CommandArgs decode("decline_pairing", args);
-    auto broker = decode.text("broker");
-    if (!broker) co_return std::unexpected(broker.error());
-    auto nonce = decode.text("nonce");
-    if (!nonce) co_return std::unexpected(nonce.error());
-    co_await inside->decline_pairing(std::move(*broker), std::move(*nonce));
-    co_return nullptr;
-  });
+  table.add<DeclinePairingArgs>(
+      "decline_pairing", [inside](DeclinePairingArgs args) -> asio::awaitable<Reply> {
+        co_await inside->decline_pairing(std::move(args.broker), std::move(args.nonce));
+        co_return nullptr;
+      });
   table.add("sign_in_kelo",
             [inside](Json) -> asio::awaitable<Reply> { co_return co_await inside->sign_in(); });
   table.add("cancel_sign_in", [inside](Json) -> asio::awaitable<Reply> {
@@ -66,8 +80,8 @@ void Supervisor::add_commands(CommandTable& table) {
   });
   table.add("disconnect",
             [inside](Json) -> asio::awaitable<Reply> { co_return co_await inside->disconnect(); });
-  table.add("unpair_app", stand_down_command(inside, "unpair_app", false));
-  table.add("forget_app", stand_down_command(inside, "forget_app", true));
+  table.add<StandDownArgs>("unpair_app", stand_down_command(inside, false));
+  table.add<StandDownArgs>("forget_app", stand_down_command(inside, true));
 }
 
 }  // namespace kelo::worker

@@ -1,41 +1,58 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <regex>
+#include <sstream>
 #include <thread>
 
-#include "app/window_commands.hpp"
+#include "app/core.hpp"
+#include "common/fake_worker.hpp"
+#include "common/recording_shell.hpp"
 #include "common/run_sync.hpp"
-#include "support/command_args.hpp"
-#include "worker/reset_commands.hpp"
 
 namespace kelo {
 namespace {
 
-// A table with the commands of this build plus two that decode arguments the way the commands
-// with keys do.
+// The whole core as the program assembles it, over a recording shell and the fake worker. The
+// worker is stopped again at the end, should a command have started it.
 struct Surface {
+  test::FakeWorker fake;
+  test::RecordingShell shell;
   Runtime runtime;
   CommandTable table{runtime};
-  Surface() {
-    worker::add_reset_commands(table);
-    add_window_commands(table);
-    table.add("decline_pairing", [](Json args) -> asio::awaitable<Reply> {
-      CommandArgs decode("decline_pairing", args);
-      auto broker = decode.text("broker");
-      if (!broker) co_return std::unexpected(broker.error());
-      auto nonce = decode.text("nonce");
-      if (!nonce) co_return std::unexpected(nonce.error());
-      co_return nullptr;
-    });
-    table.add("answer_approval", [](Json args) -> asio::awaitable<Reply> {
-      CommandArgs decode("answer_approval", args);
-      auto id = decode.text("approvalId");
-      if (!id) co_return std::unexpected(id.error());
-      auto remember = decode.optional_flag("remember");
-      if (!remember) co_return std::unexpected(remember.error());
-      co_return remember->value_or(false);
-    });
-  }
+  std::unique_ptr<Core> core = assemble_core(table, runtime, shell, fake.resources());
+
+  ~Surface() { test::run_sync(runtime, core->supervisor.stop()); }
 };
+
+// The command names of `interface Commands { … }` in the page's contract.
+std::vector<std::string> page_command_names() {
+  std::ifstream file(KELO_PAGE_CONTRACT);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string source = text.str();
+  const auto start = source.find("export interface Commands {");
+  const auto end = source.find("\n}", start);
+  if (start == std::string::npos || end == std::string::npos) return {};
+  const std::string block = source.substr(start, end - start);
+  std::vector<std::string> names;
+  const std::regex entry(R"(\n  ([a-z_]+): \{)");
+  for (auto it = std::sregex_iterator(block.begin(), block.end(), entry);
+       it != std::sregex_iterator(); ++it) {
+    names.push_back((*it)[1].str());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(CommandSurface, TheTableHasExactlyThePagesCommands) {
+  Surface surface;
+  const auto page = page_command_names();
+  ASSERT_FALSE(page.empty()) << "no command list found in " << KELO_PAGE_CONTRACT;
+  EXPECT_EQ(surface.table.names(), page);
+}
 
 struct DispatchCase {
   const char* command;
@@ -58,12 +75,27 @@ TEST(CommandSurface, AnswersWithTheShellTextsAndTheCommandsOwnReplies) {
        std::unexpected("invalid args `broker` for command `decline_pairing`: invalid type: "
                        "integer `5`, expected a string")},
       {"decline_pairing", R"({"broker":"wss://b","nonce":"n"})", nullptr},
-      {"answer_approval", R"({"approvalId":"a","remember":"yes"})",
+      {"answer_approval", R"({"approvalId":"a","decision":"allow","remember":"yes"})",
        std::unexpected("invalid args `remember` for command `answer_approval`: invalid type: "
                        "string \"yes\", expected a boolean")},
-      {"answer_approval", R"({"approvalId":"a","remember":null})", false},
-      {"answer_approval", R"({"approvalId":"a"})", false},
-      {"answer_approval", R"({"approvalId":"a","remember":true})", true},
+      {"answer_approval", R"({"approvalId":"a","remember":true})",
+       std::unexpected("invalid args `decision` for command `answer_approval`: command "
+                       "answer_approval missing required key decision")},
+      {"unpair_app", R"({"appId":"x","environment":false})",
+       std::unexpected("invalid args `environment` for command `unpair_app`: invalid type: "
+                       "boolean `false`, expected a string")},
+      {"forget_app", R"({"environment":"dev"})",
+       std::unexpected("invalid args `appId` for command `forget_app`: command forget_app "
+                       "missing required key appId")},
+      {"set_start_at_login", R"({"on":null})",
+       std::unexpected("invalid args `on` for command `set_start_at_login`: command "
+                       "set_start_at_login missing required key on")},
+      {"set_policy", R"({"change":[]})",
+       std::unexpected("invalid args `change` for command `set_policy`: invalid type: sequence, "
+                       "expected a change record")},
+      {"pull_model", R"({"runtime":"ollama","model":{}})",
+       std::unexpected("invalid args `model` for command `pull_model`: invalid type: map, "
+                       "expected a string")},
       {"dev_reset", "{}", std::unexpected("Not in a release build.")},
       {"dev_restore", "{}", std::unexpected("Not in a release build.")},
       {"dev_can_restore", "{}", false},
@@ -74,10 +106,38 @@ TEST(CommandSurface, AnswersWithTheShellTextsAndTheCommandsOwnReplies) {
        std::unexpected("invalid args `hex` for command `tint`: invalid type: floating point "
                        "`1.5`, expected a string")},
       {"detach", "{}", nullptr},
+      {"go_back", "{}", nullptr},
   };
   for (const auto& c : cases) {
     const auto reply = test::call(surface.table, c.command, Json::parse(c.args));
     EXPECT_EQ(reply, c.expected) << c.command << " " << c.args;
+  }
+  // The commands that act did so, once each.
+  EXPECT_EQ(surface.fake.calls_of("decline").size(), 1u);
+  EXPECT_EQ(surface.shell.panel_operations(), std::vector<std::string>{"minimise"});
+}
+
+struct RememberCase {
+  const char* args;
+  bool remember;
+};
+
+TEST(CommandSurface, AnAnswersRememberReachesTheWaitingRequestAsDecoded) {
+  Surface surface;
+  const RememberCase cases[] = {
+      {R"({"approvalId":"a","decision":"allow","remember":null})", false},
+      {R"({"approvalId":"a","decision":"allow"})", false},
+      {R"({"approvalId":"a","decision":"allow","remember":true})", true},
+  };
+  auto& approvals = *surface.core->state.approvals;
+  for (const auto& c : cases) {
+    auto [slot, waiting] = make_one_shot<approver::Answer>();
+    test::run_sync(surface.runtime, approvals.insert("a", std::move(slot)));
+    EXPECT_EQ(test::call(surface.table, "answer_approval", Json::parse(c.args)), nullptr) << c.args;
+    const auto answer = test::run_sync(surface.runtime, waiting.receive());
+    ASSERT_TRUE(answer) << c.args;
+    EXPECT_TRUE(answer->allow) << c.args;
+    EXPECT_EQ(answer->remember, c.remember) << c.args;
   }
 }
 
