@@ -31,7 +31,7 @@
 #include "update/update_task.hpp"
 #include "update/waiting_update.hpp"
 #include "worker/reset_commands.hpp"
-#include "worker/supervisor.hpp"
+#include "worker/worker_supervisor.hpp"
 
 int main(int argc, char** argv) {
   using namespace kelo;
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
   shell_handle = &shell;
 
   // The application state and the subsystems that serve it.
-  worker::Supervisor supervisor(runtime, shell, platform::resource_folder());
-  const AppState state{supervisor.state(), std::make_shared<approver::PendingApprovals>()};
+  worker::WorkerSupervisor supervisor(runtime, shell, platform::resource_folder());
+  const AppState state{std::make_shared<approver::PendingApprovals>()};
   policy::PolicyEditor policy_editor(runtime, supervisor);
   LinkHandler links(shell, supervisor, runtime);
 
