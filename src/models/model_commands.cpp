@@ -11,7 +11,7 @@
 namespace kelo::models {
 
 void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
-                        worker::WorkerControl& worker, ModelSources sources) {
+                        worker::WorkerAccess& worker, ModelSources sources) {
   const auto shared = std::make_shared<const ModelSources>(std::move(sources));
 
   table.add("model_options", [shared](Json args) -> asio::awaitable<Reply> {

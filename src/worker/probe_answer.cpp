@@ -128,7 +128,7 @@ bool read_model_info(const Json& value, ModelInfo& info) {
          read(member(value, "context"), info.context) && read(member(value, "family"), info.family);
 }
 
-bool read_runtime(const Json& value, Runtime& runtime) {
+bool read_runtime(const Json& value, AiRuntime& runtime) {
   if (!value.is_object()) return false;
   const Json* models = member(value, "models");
   return read(member(value, "id"), runtime.id) &&

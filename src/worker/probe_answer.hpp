@@ -18,7 +18,7 @@ struct Probe {
   std::optional<App> app;
   std::vector<App> apps;
   std::vector<Serving> serving;
-  std::vector<Runtime> runtimes;
+  std::vector<AiRuntime> runtimes;
   std::vector<Unusable> unusable;
   Policy policy;
   Service service;

@@ -72,7 +72,7 @@ OrderedJson model_info_json(const ModelInfo& info) {
   return out;
 }
 
-OrderedJson runtime_json(const Runtime& runtime) {
+OrderedJson runtime_json(const AiRuntime& runtime) {
   OrderedJson out = OrderedJson::object();
   out["id"] = runtime.id;
   out["displayName"] = runtime.display_name;

@@ -56,7 +56,7 @@ struct ModelInfo {
 };
 
 // An AI runtime usable on this machine.
-struct Runtime {
+struct AiRuntime {
   std::string id;
   std::string display_name;
   Text version;
@@ -111,7 +111,7 @@ struct Status {
   std::vector<App> apps;
   std::vector<Serving> serving;
   Machine machine;
-  std::vector<Runtime> runtimes;
+  std::vector<AiRuntime> runtimes;
   std::vector<Unusable> unusable;
   std::optional<Policy> policy;
   std::optional<Service> service;

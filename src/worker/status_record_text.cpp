@@ -18,7 +18,7 @@ void write(std::string& out, const Serving& serving);
 void write(std::string& out, const Memory& memory);
 void write(std::string& out, const Machine& machine);
 void write(std::string& out, const ModelInfo& info);
-void write(std::string& out, const Runtime& runtime);
+void write(std::string& out, const AiRuntime& runtime);
 void write(std::string& out, const Unusable& unusable);
 void write(std::string& out, const Policy& policy);
 void write(std::string& out, const Service& service);
@@ -113,7 +113,7 @@ void write(std::string& out, const ModelInfo& info) {
   out.push_back('}');
 }
 
-void write(std::string& out, const Runtime& runtime) {
+void write(std::string& out, const AiRuntime& runtime) {
   out.append(R"({"id":)"sv);
   append_string(out, runtime.id);
   out.append(R"(,"displayName":)"sv);

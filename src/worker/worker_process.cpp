@@ -52,6 +52,8 @@ asio::awaitable<void> WorkerProcess::end_child() {
 
 asio::awaitable<StartResult> WorkerProcess::start(std::optional<std::string> broker,
                                                   std::optional<std::string> nonce) {
+  // Kept alive for as long as the turn is held, even when the runtime is torn down meanwhile.
+  auto self = shared_from_this();
   auto turn = co_await turns_.take();
   co_return co_await start_in_turn(std::move(broker), std::move(nonce));
 }
@@ -165,6 +167,7 @@ asio::awaitable<void> WorkerProcess::watch_exit(std::uint64_t generation,
 }
 
 asio::awaitable<void> WorkerProcess::stop() {
+  auto self = shared_from_this();
   auto turn = co_await turns_.take();
   // Forgotten before the worker is ended, as start does, so its exit is not taken for a crash.
   ++generation_;

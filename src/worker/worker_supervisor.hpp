@@ -10,13 +10,13 @@
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
 #include "worker/clock.hpp"
-#include "worker/worker_control.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo::worker {
 
 class SupervisorParts;
 
-class WorkerSupervisor final : public WorkerControl {
+class WorkerSupervisor final : public WorkerAccess {
  public:
   // `resources` is the folder holding runtime/node and runtime/worker.mjs. `clock` times the
   // restarts (the steady clock when not given). The runtime and the shell must outlive the

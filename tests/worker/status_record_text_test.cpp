@@ -23,8 +23,8 @@ Status everything_holds(const std::string& s) {
   status.machine = Machine{s, s, s, Memory{most, 0}};
   const std::vector<ModelInfo> models{ModelInfo{s, most, s, s, 32768, s},
                                       ModelInfo{s, {}, {}, {}, {}, {}}};
-  status.runtimes = {Runtime{s, s, s, s, true, s, {s, "", s}, true, {}, s},
-                     Runtime{s, s, {}, s, {}, {}, {}, false, models, {}}};
+  status.runtimes = {AiRuntime{s, s, s, s, true, s, {s, "", s}, true, {}, s},
+                     AiRuntime{s, s, {}, s, {}, {}, {}, false, models, {}}};
   status.unusable = {Unusable{s, s, s}, Unusable{s, s, {}}};
   const std::map<std::string, std::string> default_models{{s, s}, {"a", ""}};
   constexpr auto most_runs = std::numeric_limits<std::uint32_t>::max();
