@@ -8,7 +8,7 @@
 #include "common/fake_worker.hpp"
 #include "common/run_sync.hpp"
 #include "windowless_shell.hpp"
-#include "worker/supervisor.hpp"
+#include "worker/worker_supervisor.hpp"
 
 namespace {
 
@@ -70,7 +70,7 @@ void BM_WorkerLines(benchmark::State& state) {
   CountingShell shell;
   test::FakeWorker fake;
   fake.scenario({{"status", {{"steps", {{{"json", status_answer()}}}}}}});
-  worker::Supervisor supervisor(runtime, shell, fake.resources());
+  worker::WorkerSupervisor supervisor(runtime, shell, fake.resources());
   test::run_sync(runtime, supervisor.probe());
 
   constexpr int batch = 1000;

@@ -13,7 +13,7 @@ namespace kelo {
 
 Core::Core(Runtime& runtime, Shell& shell, std::filesystem::path worker_resources)
     : supervisor(runtime, shell, std::move(worker_resources)),
-      state{supervisor.state(), std::make_shared<approver::PendingApprovals>()},
+      state{std::make_shared<approver::PendingApprovals>()},
       policy_editor(runtime, supervisor),
       links(shell, supervisor, runtime) {}
 

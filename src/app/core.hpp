@@ -17,7 +17,7 @@
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
 #include "update/waiting_update.hpp"
-#include "worker/supervisor.hpp"
+#include "worker/worker_supervisor.hpp"
 
 namespace kelo {
 
@@ -36,7 +36,7 @@ struct Core {
   Core& operator=(const Core&) = delete;
 
   update::WaitingUpdate waiting_update;
-  worker::Supervisor supervisor;
+  worker::WorkerSupervisor supervisor;
   AppState state;
   policy::PolicyEditor policy_editor;
   LinkHandler links;

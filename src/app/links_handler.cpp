@@ -18,7 +18,7 @@ class DescribePlace {
   std::shared_ptr<std::atomic<unsigned>> count_;
 };
 
-asio::awaitable<void> describe_in_place(worker::WorkerControl& worker, ConnectLink link,
+asio::awaitable<void> describe_in_place(worker::WorkerAccess& worker, ConnectLink link,
                                         std::shared_ptr<std::atomic<unsigned>> count) {
   DescribePlace place(std::move(count));
   co_await worker.describe(std::move(link.url), std::move(link.nonce), std::move(link.want));

@@ -13,7 +13,7 @@
 #include "app/links_memory.hpp"
 #include "shell/shell.hpp"
 #include "support/runtime.hpp"
-#include "worker/worker_control.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo {
 
@@ -34,7 +34,7 @@ class LinkHandler {
   // brings the panel forward.
   static constexpr unsigned most_describes = 4;
 
-  LinkHandler(Shell& shell, worker::WorkerControl& worker, Runtime& runtime,
+  LinkHandler(Shell& shell, worker::WorkerAccess& worker, Runtime& runtime,
               std::shared_ptr<Clock> clock = std::make_shared<SteadyClock>())
       : shell_(shell), worker_(worker), runtime_(runtime), memory_(std::move(clock)) {}
 
@@ -46,7 +46,7 @@ class LinkHandler {
   void handle_link(const KeloLink& link);
 
   Shell& shell_;
-  worker::WorkerControl& worker_;
+  worker::WorkerAccess& worker_;
   Runtime& runtime_;
   RecentLinkMemory memory_;
   // Shared with the describes still running, which may outlive the handler.

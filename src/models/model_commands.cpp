@@ -10,7 +10,7 @@
 namespace kelo::models {
 
 void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
-                        worker::WorkerControl& worker, ModelSources sources) {
+                        worker::WorkerAccess& worker, ModelSources sources) {
   const auto shared = std::make_shared<const ModelSources>(std::move(sources));
 
   table.add<ModelIdArgs>("model_options", [shared](ModelIdArgs args) -> asio::awaitable<Reply> {

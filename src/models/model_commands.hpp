@@ -8,7 +8,7 @@
 #include "shell/shell.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
-#include "worker/worker_control.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo::models {
 
@@ -34,7 +34,7 @@ struct PullModelArgs {
 
 // Registers the four commands. `runtime`, `shell` and `worker` must outlive the table's calls.
 void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
-                        worker::WorkerControl& worker,
+                        worker::WorkerAccess& worker,
                         ModelSources sources = ModelSources::defaults());
 
 }  // namespace kelo::models

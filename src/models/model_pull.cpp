@@ -96,7 +96,7 @@ OrderedJson pull_final(std::string_view model, const std::optional<std::string>&
   return record;
 }
 
-asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerControl& worker,
+asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerAccess& worker,
                                   Runtime& runtime, Shell& shell, std::string runtime_id,
                                   std::string model) {
   if (!is_model_name(model)) co_return std::unexpected("That isn't a model name.");

@@ -12,7 +12,7 @@
 #include "shell/shell.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
-#include "worker/worker_control.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo::models {
 
@@ -29,7 +29,7 @@ OrderedJson pull_final(std::string_view model, const std::optional<std::string>&
 
 // Starts pulling `model` into the runtime `runtime_id` of the status record and answers null
 // once the download runs; the events follow from a background task on `runtime`.
-asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerControl& worker,
+asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerAccess& worker,
                                   Runtime& runtime, Shell& shell, std::string runtime_id,
                                   std::string model);
 

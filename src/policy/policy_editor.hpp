@@ -9,13 +9,13 @@
 #include "policy/policy_change.hpp"
 #include "support/async_mutex.hpp"
 #include "support/runtime.hpp"
-#include "worker/worker_control.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo::policy {
 
 class PolicyEditor {
  public:
-  PolicyEditor(Runtime& runtime, worker::WorkerControl& worker)
+  PolicyEditor(Runtime& runtime, worker::WorkerAccess& worker)
       : runtime_(runtime), worker_(worker) {}
 
   // Edits the rules file named in the status record, saves it, restarts the worker and probes,
@@ -31,7 +31,7 @@ class PolicyEditor {
 
  private:
   Runtime& runtime_;
-  worker::WorkerControl& worker_;
+  worker::WorkerAccess& worker_;
   AsyncMutex editing_;  // one read-edit-save of the file at a time
 };
 

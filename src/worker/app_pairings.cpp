@@ -1,4 +1,6 @@
 // Standing an app pairing down (and forgetting it), and disconnecting the machine.
+#include "worker/app_pairings.hpp"
+
 #include <filesystem>
 #include <vector>
 
@@ -8,7 +10,6 @@
 #include "support/utf8.hpp"
 #include "worker/home.hpp"
 #include "worker/runtime_paths.hpp"
-#include "worker/supervision.hpp"
 
 namespace kelo::worker {
 
@@ -29,8 +30,17 @@ std::optional<std::uint64_t> remaining_pairings(std::string_view output) {
 
 }  // namespace
 
-asio::awaitable<Reply> Supervision::stand_down(std::string app_id,
+AppPairings::AppPairings(std::shared_ptr<const Sequence> sequence,
+                         std::shared_ptr<WorkerProcess> process,
+                         std::shared_ptr<StatusBoard> status, std::filesystem::path resources)
+    : sequence_(std::move(sequence)),
+      process_(std::move(process)),
+      status_(std::move(status)),
+      resources_(std::move(resources)) {}
+
+asio::awaitable<Reply> AppPairings::stand_down(std::string app_id,
                                                std::optional<std::string> environment, bool erase) {
+  sequence_->check();
   const std::string app(text::trim(utf8::decode_lenient(app_id)));
   if (app.empty()) co_return std::unexpected<std::string>("Which app? This one has no id.");
   std::optional<std::string> env;
@@ -61,18 +71,19 @@ asio::awaitable<Reply> Supervision::stand_down(std::string app_id,
 
   if (*remaining > 0) {
     // The worker serves the pairings left; the start ends the running one first.
-    const auto started = co_await start(std::nullopt, std::nullopt);
+    const auto started = co_await process_->start(std::nullopt, std::nullopt);
     if (!started) co_return std::unexpected(started.error());
     co_return nullptr;
   }
-  co_await stop();
-  co_await probe();
-  co_await publish_status();
+  co_await process_->stop();
+  co_await status_->probe();
+  status_->publish();
   co_return nullptr;
 }
 
-asio::awaitable<Reply> Supervision::disconnect() {
-  co_await stop();
+asio::awaitable<Reply> AppPairings::disconnect() {
+  sequence_->check();
+  co_await process_->stop();
   bool reset = false;
   if (const auto paths = locate_runtime(resources_)) {
     std::vector<std::string> argv{paths->node.string(), paths->script.string(), "--reset"};
@@ -90,8 +101,8 @@ asio::awaitable<Reply> Supervision::disconnect() {
         co_return std::unexpected<std::string>("could not clear the pairing: " + written.error());
     }
   }
-  co_await probe();
-  co_await publish_status();
+  co_await status_->probe();
+  status_->publish();
   co_return nullptr;
 }
 

@@ -1,13 +1,13 @@
 // The page's worker commands, decoded with the shell's fixed texts and run by the supervisor.
 #include "support/command_args.hpp"
-#include "worker/supervision.hpp"
-#include "worker/supervisor.hpp"
+#include "worker/supervisor_parts.hpp"
+#include "worker/worker_supervisor.hpp"
 
 namespace kelo::worker {
 
 namespace {
 
-using Inside = std::shared_ptr<Supervision>;
+using Inside = std::shared_ptr<SupervisorParts>;
 
 struct PairArgs {
   std::string broker;
@@ -46,8 +46,8 @@ auto stand_down_command(Inside inside, bool erase) {
 
 }  // namespace
 
-void Supervisor::add_commands(CommandTable& table) {
-  Inside inside = inside_;
+void WorkerSupervisor::add_commands(CommandTable& table) {
+  Inside inside = parts_;
   table.add("status", [inside](Json) -> asio::awaitable<Reply> {
     co_return co_await inside->status_record();
   });

@@ -99,7 +99,7 @@ TEST(RecentLinkMemory, DropsTheSameLinkWithinThreeSeconds) {
 }
 
 // Records describe calls; the supervisor's other work is not part of link handling.
-class DescribingWorker : public worker::WorkerControl {
+class DescribingWorker : public worker::WorkerAccess {
  public:
   struct Call {
     std::string url;
@@ -194,7 +194,7 @@ TEST_F(Handling, SecondLaunchesShowThePanelUnlessALinkSaysOtherwise) {
 }
 
 // Describes that last until the test lets them end.
-class HeldWorker : public worker::WorkerControl {
+class HeldWorker : public worker::WorkerAccess {
  public:
   asio::awaitable<std::expected<void, std::string>> start(std::optional<std::string>,
                                                           std::optional<std::string>) override {

@@ -8,12 +8,12 @@
 #include "common/recording_shell.hpp"
 #include "common/run_sync.hpp"
 #include "models/model_commands.hpp"
-#include "worker/worker_control.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo::test {
 
 // Answers the status record it was given; the models ask the worker nothing else.
-class StatusOnlyWorker : public worker::WorkerControl {
+class StatusOnlyWorker : public worker::WorkerAccess {
  public:
   void set_record(OrderedJson record) {
     std::lock_guard lock(mutex_);

@@ -7,7 +7,7 @@
 #include "common/run_sync.hpp"
 #include "common/temp_folder.hpp"
 #include "policy/policy_commands.hpp"
-#include "worker/worker_control.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo::policy {
 namespace {
@@ -20,7 +20,7 @@ using test::write_file;
 
 // Stands in for the worker supervisor: a status record to hand out, and a log of what it was
 // asked to do.
-class RecordingWorker : public worker::WorkerControl {
+class RecordingWorker : public worker::WorkerAccess {
  public:
   void set_rules_path(std::optional<std::string> path) {
     std::lock_guard lock(mutex_);

@@ -15,7 +15,7 @@
 #include "common/fake_worker.hpp"
 #include "common/recording_shell.hpp"
 #include "common/run_sync.hpp"
-#include "worker/supervisor.hpp"
+#include "worker/worker_supervisor.hpp"
 
 namespace kelo::worker {
 
@@ -54,7 +54,7 @@ class SupervisorTest : public ::testing::Test {
  protected:
   SupervisorTest()
       : clock(std::make_shared<FastClock>()),
-        supervisor(std::make_unique<Supervisor>(runtime, shell, fake.resources(), clock)) {
+        supervisor(std::make_unique<WorkerSupervisor>(runtime, shell, fake.resources(), clock)) {
     supervisor->add_commands(table);
   }
 
@@ -101,7 +101,7 @@ class SupervisorTest : public ::testing::Test {
   test::FakeWorker fake;
   std::shared_ptr<FastClock> clock;
   CommandTable table{runtime};
-  std::unique_ptr<Supervisor> supervisor;
+  std::unique_ptr<WorkerSupervisor> supervisor;
 };
 
 }  // namespace kelo::worker

@@ -1,6 +1,6 @@
 // The worker supervisor: starts, watches, restarts and stops the worker; keeps and publishes the
 // status record; pairs the machine, signs it in and stands app pairings down; and serves the
-// page's worker commands.
+// page's worker commands. Its parts keep their state on one sequence (supervisor_parts.hpp).
 #pragma once
 
 #include <filesystem>
@@ -10,30 +10,26 @@
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
 #include "support/clock.hpp"
-#include "worker/worker_control.hpp"
-#include "worker/worker_state.hpp"
+#include "worker/worker_access.hpp"
 
 namespace kelo::worker {
 
-class Supervision;
+class SupervisorParts;
 
-class Supervisor final : public WorkerControl {
+class WorkerSupervisor final : public WorkerAccess {
  public:
   // `resources` is the folder holding runtime/node and runtime/worker.mjs. `clock` times the
-  // restarts (the steady clock when not given); `state` is the worker state to keep (a fresh one
-  // when not given). The runtime and the shell must outlive the supervisor.
-  Supervisor(kelo::Runtime& runtime, Shell& shell, std::filesystem::path resources,
-             std::shared_ptr<Clock> clock = nullptr, std::shared_ptr<WorkerState> state = nullptr);
+  // restarts (the steady clock when not given). The runtime and the shell must outlive the
+  // supervisor.
+  WorkerSupervisor(kelo::Runtime& runtime, Shell& shell, std::filesystem::path resources,
+                   std::shared_ptr<Clock> clock = nullptr);
 
   // Stops talking to the shell at once. A running worker is left alone, as when the program
   // quits (the next launch ends it through the process-id file); call stop() first to end it.
-  ~Supervisor() override;
+  ~WorkerSupervisor() override;
 
-  Supervisor(const Supervisor&) = delete;
-  Supervisor& operator=(const Supervisor&) = delete;
-
-  // The shared worker state, for the application state to hold.
-  std::shared_ptr<WorkerState> state() const;
+  WorkerSupervisor(const WorkerSupervisor&) = delete;
+  WorkerSupervisor& operator=(const WorkerSupervisor&) = delete;
 
   asio::awaitable<std::expected<void, std::string>> start(
       std::optional<std::string> broker, std::optional<std::string> nonce) override;
@@ -58,7 +54,7 @@ class Supervisor final : public WorkerControl {
   void add_commands(CommandTable& table);
 
  private:
-  std::shared_ptr<Supervision> inside_;
+  std::shared_ptr<SupervisorParts> parts_;
 };
 
 }  // namespace kelo::worker

@@ -1,14 +1,16 @@
 // The status probe: a short run of the worker with "--status --json", merged into the record,
 // which is then published.
+#include "worker/status_board.hpp"
+
 #include <vector>
 
 #include "platform/paths.hpp"
+#include "platform/process.hpp"
 #include "support/log.hpp"
 #include "support/utf8.hpp"
 #include "worker/line_rules.hpp"
 #include "worker/probe_answer.hpp"
 #include "worker/runtime_paths.hpp"
-#include "worker/supervision.hpp"
 
 namespace kelo::worker {
 
@@ -26,7 +28,27 @@ constexpr const char* arch_word = "aarch64";
 
 }  // namespace
 
-asio::awaitable<void> Supervision::probe() {
+StatusBoard::StatusBoard(std::shared_ptr<const Sequence> sequence, std::shared_ptr<ShellGate> shell,
+                         std::filesystem::path resources)
+    : sequence_(std::move(sequence)), shell_(std::move(shell)), resources_(std::move(resources)) {}
+
+Status& StatusBoard::record() {
+  sequence_->check();
+  return record_;
+}
+
+OrderedJson StatusBoard::copy() const {
+  sequence_->check();
+  return to_json(record_);
+}
+
+void StatusBoard::publish() {
+  sequence_->check();
+  shell_->emit("kelo://status", to_compact_json(record_));
+}
+
+asio::awaitable<void> StatusBoard::probe() {
+  sequence_->check();
   const auto paths = locate_runtime(resources_);
   if (!paths) {
     log::kelo("probe: the worker is missing from this build \u2014 cannot read status");
@@ -44,32 +66,13 @@ asio::awaitable<void> Supervision::probe() {
   }
   auto hostname = platform::host_name();
 
-  StatusCopy merged;
-  {
-    auto guard = co_await state_->mutex.lock();
-    auto& status = state_->status;
-    if (answer) {
-      merge_probe(status, std::move(*answer));
-      recompute_serving_flags(status);
-    }
-    status.machine = Machine{std::move(hostname), platform_word, arch_word, std::nullopt};
-    merged = copy_status();
+  auto& status = record();
+  if (answer) {
+    merge_probe(status, std::move(*answer));
+    recompute_serving_flags(status);
   }
-  publish(std::move(merged));
-}
-
-asio::awaitable<OrderedJson> Supervision::status_record() {
-  auto guard = co_await state_->mutex.lock();
-  co_return to_json(state_->status);
-}
-
-asio::awaitable<void> Supervision::publish_status() {
-  StatusCopy current;
-  {
-    auto guard = co_await state_->mutex.lock();
-    current = copy_status();
-  }
-  publish(std::move(current));
+  status.machine = Machine{std::move(hostname), platform_word, arch_word, std::nullopt};
+  publish();
 }
 
 }  // namespace kelo::worker

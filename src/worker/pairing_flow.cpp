@@ -1,11 +1,12 @@
 // Connect links: who is asking (describe), pairing with a broker, and declining.
+#include "worker/pairing_flow.hpp"
+
 #include <vector>
 
 #include "platform/process.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 #include "worker/runtime_paths.hpp"
-#include "worker/supervision.hpp"
 
 namespace kelo::worker {
 
@@ -17,8 +18,16 @@ Json text_or_null(const std::optional<std::string>& value) {
 
 }  // namespace
 
-asio::awaitable<void> Supervision::describe(std::string url, std::optional<std::string> nonce,
+PairingFlow::PairingFlow(std::shared_ptr<const Sequence> sequence, std::shared_ptr<ShellGate> shell,
+                         std::shared_ptr<WorkerProcess> process, std::filesystem::path resources)
+    : sequence_(std::move(sequence)),
+      shell_(std::move(shell)),
+      process_(std::move(process)),
+      resources_(std::move(resources)) {}
+
+asio::awaitable<void> PairingFlow::describe(std::string url, std::optional<std::string> nonce,
                                             std::optional<std::string> want) {
+  sequence_->check();
   Json identity = nullptr;
   if (const auto paths = locate_runtime(resources_)) {
     std::vector<std::string> argv{paths->node.string(), paths->script.string(), "describe",
@@ -35,20 +44,22 @@ asio::awaitable<void> Supervision::describe(std::string url, std::optional<std::
   link["nonce"] = text_or_null(nonce);
   link["want"] = text_or_null(want);
   link["identity"] = std::move(identity);
-  emit("kelo-link", compact(link));
+  shell_->emit("kelo-link", compact(link));
 }
 
-asio::awaitable<Reply> Supervision::pair(std::string broker, std::optional<std::string> nonce) {
+asio::awaitable<Reply> PairingFlow::pair(std::string broker, std::optional<std::string> nonce) {
+  sequence_->check();
   if (text::trim(utf8::decode_lenient(broker)).empty()) {
     co_return std::unexpected<std::string>(
         "Paste the connect link from the app you are connecting.");
   }
-  const auto started = co_await start(std::move(broker), std::move(nonce));
+  const auto started = co_await process_->start(std::move(broker), std::move(nonce));
   if (!started) co_return std::unexpected(started.error());
   co_return nullptr;
 }
 
-asio::awaitable<void> Supervision::decline_pairing(std::string broker, std::string nonce) {
+asio::awaitable<void> PairingFlow::decline(std::string broker, std::string nonce) {
+  sequence_->check();
   const std::string trimmed_broker(text::trim(utf8::decode_lenient(broker)));
   const std::string trimmed_nonce(text::trim(utf8::decode_lenient(nonce)));
   if (trimmed_broker.empty() || trimmed_nonce.empty()) co_return;

@@ -1,16 +1,18 @@
 // Signing this machine in to the service: a worker run that prints its progress as JSON lines,
 // with the panel pinned in view until it ends.
+#include "worker/sign_in_flow.hpp"
+
 #include <asio/steady_timer.hpp>
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
-#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "support/first_of.hpp"
 #include "support/one_shot.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 #include "worker/runtime_paths.hpp"
-#include "worker/supervision.hpp"
 
 namespace kelo::worker {
 
@@ -22,20 +24,16 @@ using namespace std::chrono_literals;
 // only when something it started still holds the stream).
 constexpr auto stderr_grace = 2s;
 
-// The last non-empty line the sign-in wrote on standard error, trimmed.
-struct LastLine {
-  std::mutex mutex;
-  std::string text;
-};
-
-asio::awaitable<void> collect_last_line(platform::LineReader reader, std::shared_ptr<LastLine> last,
+// Keeps the last non-empty line the sign-in wrote on standard error, trimmed, in `last`. Runs on
+// the supervisor's sequence, as the reader of `last` does.
+asio::awaitable<void> collect_last_line(platform::LineReader reader,
+                                        std::shared_ptr<std::string> last,
                                         OneShotSender<bool> done) {
   while (auto raw = co_await reader.next_line()) {
     const auto line = utf8::decode_lenient(*raw);
     const auto trimmed = text::trim(line);
     if (trimmed.empty()) continue;
-    std::lock_guard lock(last->mutex);
-    last->text = trimmed;
+    *last = trimmed;
   }
   done.send(true);
 }
@@ -58,14 +56,28 @@ Json object_with(const char* key, Json value) {
 
 }  // namespace
 
-asio::awaitable<void> read_sign_in(std::shared_ptr<Supervision> self,
-                                   std::shared_ptr<platform::ChildProcess> child,
-                                   platform::LineReader out,
-                                   std::optional<platform::LineReader> err, std::uint64_t serial) {
-  auto last = std::make_shared<LastLine>();
+SignInFlow::SignInFlow(kelo::Runtime& runtime, std::shared_ptr<const Sequence> sequence,
+                       std::shared_ptr<ShellGate> shell, std::filesystem::path resources)
+    : runtime_(runtime),
+      sequence_(std::move(sequence)),
+      shell_(std::move(shell)),
+      resources_(std::move(resources)) {}
+
+void SignInFlow::forget(std::uint64_t serial) {
+  sequence_->check();
+  if (running_ && running_->serial == serial) running_.reset();
+}
+
+asio::awaitable<void> SignInFlow::read(std::shared_ptr<SignInFlow> self,
+                                       std::shared_ptr<platform::ChildProcess> child,
+                                       platform::LineReader out,
+                                       std::optional<platform::LineReader> err,
+                                       std::uint64_t serial) {
+  self->sequence_->check();
+  auto last = std::make_shared<std::string>();
   auto [done_sender, done] = make_one_shot<bool>();
   if (err) {
-    self->runtime().spawn(collect_last_line(std::move(*err), last, std::move(done_sender)));
+    self->sequence_->spawn(collect_last_line(std::move(*err), last, std::move(done_sender)));
   } else {
     done_sender.send(true);
   }
@@ -78,41 +90,25 @@ asio::awaitable<void> read_sign_in(std::shared_ptr<Supervision> self,
     const auto flag = value->is_object() ? value->find("signedIn") : value->end();
     if (value->is_object() && flag != value->end() && *flag == true) {
       signed_in = true;
-      self->with_shell([](Shell& shell) { shell.show_panel(); });
+      self->shell_->with_shell([](Shell& shell) { shell.show_panel(); });
     }
-    self->emit("kelo://signin", compact(*value));
+    self->shell_->emit("kelo://signin", compact(*value));
   }
   const auto status = co_await child->wait();
-
-  // The record is ours to clear only while it still names this sign-in: a newer one may have
-  // taken its place.
-  {
-    auto& state = *self->state();
-    auto guard = co_await state.mutex.lock();
-    if (state.sign_in && state.sign_in->serial == serial) state.sign_in.reset();
-  }
+  self->forget(serial);
 
   if (!signed_in) {
     asio::steady_timer grace(co_await asio::this_coro::executor, stderr_grace);
     (void)co_await first_of(done.receive(), grace.async_wait(asio::use_awaitable));
-    std::string last_line;
-    {
-      std::lock_guard lock(last->mutex);
-      last_line = last->text;
-    }
-    self->emit("kelo://signin", compact(object_with("error", failure_sentence(last_line, status))));
+    self->shell_->emit("kelo://signin",
+                       compact(object_with("error", failure_sentence(*last, status))));
   }
-  self->with_shell([&](Shell& shell) { self->pin_.unpin(shell); });
-  self->emit("kelo://signin", compact(object_with("done", true)));
+  self->shell_->with_shell([&](Shell& shell) { self->pin_.unpin(shell); });
+  self->shell_->emit("kelo://signin", compact(object_with("done", true)));
 }
 
-asio::awaitable<Reply> Supervision::sign_in() {
-  std::optional<SignInProcess> previous;
-  {
-    auto guard = co_await state_->mutex.lock();
-    previous = std::exchange(state_->sign_in, std::nullopt);
-  }
-  if (previous) previous->child->end_tree();
+asio::awaitable<Reply> SignInFlow::start() {
+  cancel();
 
   const auto paths = locate_runtime(resources_);
   if (!paths) co_return std::unexpected(paths.error());
@@ -122,37 +118,26 @@ asio::awaitable<Reply> Supervision::sign_in() {
   if (!spawned)
     co_return std::unexpected<std::string>("could not start the sign-in: " + spawned.error());
   auto child = std::move(*spawned);
-  const auto serial = ++sign_in_serial_;
-  {
-    auto guard = co_await state_->mutex.lock();
-    state_->sign_in = SignInProcess{child, serial};
-  }
-  with_shell([this](Shell& shell) { pin_.pin(shell); });
+  const auto serial = ++last_serial_;
+  running_ = Running{child, serial};
+  shell_->with_shell([this](Shell& shell) { pin_.pin(shell); });
 
   auto out = child->take_stdout();
   if (!out) {
     // Nothing will ever end this sign-in on its own: end it now and put the panel back.
-    {
-      auto guard = co_await state_->mutex.lock();
-      if (state_->sign_in && state_->sign_in->serial == serial) state_->sign_in.reset();
-    }
+    forget(serial);
     child->end_tree();
     (void)co_await child->wait();
-    with_shell([this](Shell& shell) { pin_.unpin(shell); });
+    shell_->with_shell([this](Shell& shell) { pin_.unpin(shell); });
     co_return std::unexpected<std::string>("the sign-in said nothing");
   }
-  runtime_.spawn(
-      read_sign_in(shared_from_this(), child, std::move(*out), child->take_stderr(), serial));
+  sequence_->spawn(read(shared_from_this(), child, std::move(*out), child->take_stderr(), serial));
   co_return nullptr;
 }
 
-asio::awaitable<void> Supervision::cancel_sign_in() {
-  std::optional<SignInProcess> running;
-  {
-    auto guard = co_await state_->mutex.lock();
-    running = std::exchange(state_->sign_in, std::nullopt);
-  }
-  if (running) running->child->end_tree();
+void SignInFlow::cancel() {
+  sequence_->check();
+  if (auto running = std::exchange(running_, std::nullopt)) running->child->end_tree();
 }
 
 }  // namespace kelo::worker

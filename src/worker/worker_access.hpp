@@ -11,9 +11,9 @@
 
 namespace kelo::worker {
 
-class WorkerControl {
+class WorkerAccess {
  public:
-  virtual ~WorkerControl() = default;
+  virtual ~WorkerAccess() = default;
 
   // Starts the worker, ending a running one first. Without a broker it serves the machine's
   // pairings; with one it runs a login against it. The error is the sentence for the person.
