@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "shell/shell.hpp"
+#include "support/clock.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
-#include "support/clock.hpp"
 #include "worker/worker_access.hpp"
 
 namespace kelo::worker {
