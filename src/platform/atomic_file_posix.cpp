@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <random>
+
 #include "platform/synced_file.hpp"
 #include "platform/system_error.hpp"
 #include "platform/write_all.hpp"
@@ -18,8 +18,14 @@ namespace {
 
 std::string temporary_name(const std::filesystem::path& target) {
   std::random_device random;
-  return "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-         std::to_string(random());
+  // Appended piece by piece: GCC 12 misreads "." + string as an overlapping copy (-Wrestrict).
+  std::string name = ".";
+  name += target.filename().string();
+  name += ".tmp-";
+  name += std::to_string(::getpid());
+  name += '-';
+  name += std::to_string(random());
+  return name;
 }
 
 }  // namespace
