@@ -1,9 +1,11 @@
-// Worker lines per second through the supervisor's line handler: each line takes the lock,
-// applies the marker rules, copies the whole status record and emits it to the shell.
+// Worker lines per second through the supervisor's line handler: on the supervisor's sequence
+// each line applies the marker rules, writes the whole status record and emits it to the shell.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "common/fake_worker.hpp"
 #include "common/run_sync.hpp"
@@ -73,13 +75,13 @@ void BM_WorkerLines(benchmark::State& state) {
   worker::WorkerSupervisor supervisor(runtime, shell, fake.resources());
   test::run_sync(runtime, supervisor.probe());
 
+  // What one read of the worker's output hands over; the reader hands its lines to the handler
+  // on the supervisor's sequence, where it runs.
   constexpr int batch = 1000;
+  std::vector<std::string> read;
+  for (int i = 0; i < batch; ++i) read.emplace_back(lines[i % std::size(lines)]);
   for (auto _ : state) {
-    test::run_sync(runtime, [&]() -> asio::awaitable<void> {
-      for (int i = 0; i < batch; ++i) {
-        co_await supervisor.handle_line(lines[i % std::size(lines)]);
-      }
-    }());
+    test::run_sync(runtime, supervisor.handle_lines(read));
   }
   state.SetItemsProcessed(state.iterations() * batch);
   state.counters["bytes_per_line"] =

@@ -54,20 +54,37 @@ struct TextWriter {
     out.push_back(']');
   }
 
-  // Member names are plain ASCII words, written as they are.
+  // `{"name":` for the first member, `,"name":` for the others, in one append: the record is
+  // written for every worker line. Member names are short plain ASCII words, written as they are.
+  void key(char opening, std::string_view name) {
+    if (name.size() > longest_name) {
+      out.push_back(opening);
+      out.push_back('"');
+      out.append(name);
+      out.append("\":"sv);
+      return;
+    }
+    char text[longest_name + 4];
+    text[0] = opening;
+    text[1] = '"';
+    name.copy(text + 2, longest_name);
+    text[name.size() + 2] = '"';
+    text[name.size() + 3] = ':';
+    out.append(text, name.size() + 4);
+  }
+
   template <WalkedRecord T>
   void value(const T& record) {
     char opening = '{';
     each_field(record, [this, &opening](std::string_view name, const auto& member) {
-      out.push_back(opening);
+      key(opening, name);
       opening = ',';
-      out.push_back('"');
-      out.append(name);
-      out.append("\":"sv);
       value(member);
     });
     out.push_back('}');
   }
+
+  static constexpr std::size_t longest_name = 32;
 };
 
 }  // namespace

@@ -56,6 +56,14 @@ asio::awaitable<void> SupervisorParts::handle_line(std::string line) {
   co_await sequence_->run(std::move(task));
 }
 
+asio::awaitable<void> SupervisorParts::handle_lines(std::vector<std::string> lines) {
+  auto task = [](std::shared_ptr<WorkerProcess> process,
+                 std::vector<std::string> lines) -> asio::awaitable<void> {
+    for (auto& line : lines) co_await process->handle_line(std::move(line));
+  }(process_, std::move(lines));
+  co_await sequence_->run(std::move(task));
+}
+
 asio::awaitable<void> SupervisorParts::probe() {
   auto task = status_->probe();
   co_await sequence_->run(std::move(task));

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/shell.hpp"
 #include "support/clock.hpp"
@@ -38,6 +39,7 @@ class SupervisorParts {
   asio::awaitable<void> pause();
   asio::awaitable<void> launch();
   asio::awaitable<void> handle_line(std::string line);
+  asio::awaitable<void> handle_lines(std::vector<std::string> lines);
 
   // The status record.
   asio::awaitable<void> probe();

@@ -50,4 +50,9 @@ asio::awaitable<void> WorkerSupervisor::handle_line(std::string line) {
   co_await parts->handle_line(std::move(line));
 }
 
+asio::awaitable<void> WorkerSupervisor::handle_lines(std::vector<std::string> lines) {
+  auto parts = parts_;
+  co_await parts->handle_lines(std::move(lines));
+}
+
 }  // namespace kelo::worker

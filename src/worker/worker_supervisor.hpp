@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/shell.hpp"
 #include "support/clock.hpp"
@@ -48,6 +50,10 @@ class WorkerSupervisor final : public WorkerAccess {
 
   // One line of worker output, as the readers hand it over.
   asio::awaitable<void> handle_line(std::string line);
+
+  // Lines of worker output in the order printed, handled in one turn on the sequence as a reader
+  // handles what one read brought.
+  asio::awaitable<void> handle_lines(std::vector<std::string> lines);
 
   // Registers status, refresh, reconnect, pause, pair, decline_pairing, sign_in_kelo,
   // cancel_sign_in, disconnect, unpair_app and forget_app.

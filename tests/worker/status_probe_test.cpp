@@ -66,6 +66,16 @@ TEST_F(SupervisorTest, RefreshFindsTheAnswerAmongLogLinesAndMergesIt) {
   const auto again = Json::parse(compact(*call("refresh")));
   EXPECT_EQ(again["serving"][0]["live"], true);
   EXPECT_EQ(again["lastLine"], "[kelo] [Notes (staging)] connected to wss://a/ws");
+
+  // Lines handed over together are applied in order, each published.
+  const auto published = shell.events_named("kelo://status").size();
+  run(supervisor->handle_lines(
+      {"[kelo] [Notes (staging)] reconnecting in 2s", "[kelo] heartbeat ok"}));
+  const auto statuses = shell.events_named("kelo://status");
+  ASSERT_EQ(statuses.size(), published + 2);
+  EXPECT_EQ(Json::parse(statuses[published].text)["lastLine"],
+            "[kelo] [Notes (staging)] reconnecting in 2s");
+  EXPECT_EQ(Json::parse(statuses.back().text)["lastLine"], "[kelo] heartbeat ok");
 }
 
 TEST_F(SupervisorTest, ProbeWithoutAnAnswerLogsWhyAndRefreshesOnlyTheMachine) {
