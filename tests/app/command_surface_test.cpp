@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <future>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "app/core.hpp"
 #include "common/fake_worker.hpp"
+#include "common/page_contract.hpp"
 #include "common/recording_shell.hpp"
 #include "common/run_sync.hpp"
 
@@ -29,20 +28,8 @@ struct Surface {
 
 // The command names of `interface Commands { … }` in the page's contract.
 std::vector<std::string> page_command_names() {
-  std::ifstream file(KELO_PAGE_CONTRACT);
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string source = text.str();
-  const auto start = source.find("export interface Commands {");
-  const auto end = source.find("\n}", start);
-  if (start == std::string::npos || end == std::string::npos) return {};
-  const std::string block = source.substr(start, end - start);
-  std::vector<std::string> names;
-  const std::regex entry(R"(\n  ([a-z_]+): \{)");
-  for (auto it = std::sregex_iterator(block.begin(), block.end(), entry);
-       it != std::sregex_iterator(); ++it) {
-    names.push_back((*it)[1].str());
-  }
+  auto names = test::page_contract_names("export interface Commands {", "\n}",
+                                         std::regex(R"(\n  ([a-z_]+): \{)"));
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -2,12 +2,11 @@
 // the core's, in the core's order.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/page_contract.hpp"
 #include "worker/status_record.hpp"
 
 namespace kelo::worker {
@@ -15,21 +14,8 @@ namespace {
 
 // The quoted names of `statusKeys = [ … ]` in the page's contract.
 std::vector<std::string> page_status_keys() {
-  std::ifstream file(KELO_PAGE_CONTRACT);
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string source = text.str();
-  const auto start = source.find("export const statusKeys = [");
-  const auto end = source.find(']', start);
-  if (start == std::string::npos || end == std::string::npos) return {};
-  const std::string list = source.substr(start, end - start);
-  std::vector<std::string> keys;
-  const std::regex quoted("\"([A-Za-z]+)\"");
-  for (auto it = std::sregex_iterator(list.begin(), list.end(), quoted);
-       it != std::sregex_iterator(); ++it) {
-    keys.push_back((*it)[1].str());
-  }
-  return keys;
+  return test::page_contract_names("export const statusKeys = [", "]",
+                                   std::regex("\"([A-Za-z]+)\""));
 }
 
 TEST(StatusKeysOnThePage, AreTheCoresKeysInTheCoresOrder) {
