@@ -12,6 +12,12 @@
 #include "platform/system_error.hpp"
 #include "platform/write_all.hpp"
 
+// GCC 12 with optimisation takes the release of an Asio coroutine frame by the frame's own
+// operator delete for a mismatch with its operator new (a false -Wmismatched-new-delete).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace kelo::platform {
 
 namespace {
