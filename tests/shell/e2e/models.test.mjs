@@ -10,6 +10,7 @@ import { after, before, describe, test } from 'node:test';
 import {
   endLeftovers,
   makeWorld,
+  pairedProbe,
   Session,
   startWindowManager,
   waitFor,
@@ -32,32 +33,19 @@ const ollama = {
   endpoint: 'http://127.0.0.1:11434/v1',
 };
 
-function probe(home, models) {
-  return {
-    version: '0.0.0-fake',
-    paired: true,
-    broker: null,
-    app: null,
-    apps: [],
-    serving: [],
-    runtimes: [{ ...ollama, models }],
-    unusable: [],
-    policy: {
-      path: path.join(home, 'policy.json'),
-      roots: [],
-      allowTools: [],
-      askTools: [],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
-    service: { state: 'running' },
-    owner: null,
-  };
-}
-
-const scenario = (home, models) => ({
+const scenario = (world, models) => ({
   paired: true,
-  status: { steps: [{ json: probe(home, models) }], exit: 0 },
+  status: {
+    steps: [
+      {
+        json: pairedProbe(world, {
+          runtimes: [{ ...ollama, models }],
+          service: { state: 'running' },
+        }),
+      },
+    ],
+    exit: 0,
+  },
 });
 
 // The stand-in for curl. Hub reads end with the address; a pull posts to the runner. A pull of
@@ -183,7 +171,7 @@ describe('getting a model', () => {
   before(async () => {
     windowManager = startWindowManager();
     world = makeWorld('models');
-    writeScenario(world, scenario(world.env.KELO_HOME, ['llama3.1:8b']));
+    writeScenario(world, scenario(world, ['llama3.1:8b']));
     fakeCurl(world);
     session = await Session.startWithPage(world);
     await waitFor('the splash to open', () =>

@@ -11,6 +11,7 @@ import {
   launchAgain,
   makeWorld,
   output,
+  pairedProbe,
   Session,
   startWindowManager,
   touchHomeFile,
@@ -37,35 +38,13 @@ function connectLink(parameters) {
 // What the worker's status query answers: a fresh machine with no AI, or, once paired, one
 // serving Notes with Claude Code.
 function probe(world, paired) {
-  return {
-    version: '0.0.0-fake',
+  return pairedProbe(world, {
     paired,
     broker: paired ? broker : null,
     app: paired ? identity.app : null,
     apps: paired ? [{ ...identity.app, pairedAt: '2026-12-14T08:00:00Z' }] : [],
-    serving: [],
-    runtimes: paired
-      ? [
-          {
-            id: 'claude',
-            displayName: 'Claude Code',
-            costClass: 'subscription',
-            authenticated: true,
-          },
-        ]
-      : [],
-    unusable: [],
-    policy: {
-      path: path.join(world.env.KELO_HOME, 'policy.json'),
-      roots: [],
-      allowTools: [],
-      askTools: [],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
-    service: { state: 'stopped' },
-    owner: null,
-  };
+    ...(paired ? {} : { runtimes: [] }),
+  });
 }
 
 // The worker as the tests need it. Its first login (a link with a nonce) finishes on its own once

@@ -12,6 +12,7 @@ import {
   focusWindow,
   makeWorld,
   output,
+  pairedProbe,
   Session,
   startWindowManager,
   visiblePanels,
@@ -34,31 +35,16 @@ function probe(world) {
     refused: false,
     live: true,
   });
-  return {
-    version: '0.0.0-fake',
-    paired: true,
+  return pairedProbe(world, {
     broker: 'https://broker.example',
-    app: null,
     apps: [
       { id: 'app-notes', name: 'Notes', pairedAt: '2026-11-02T09:12:00Z' },
       { id: 'app-sketch', name: 'Sketch Pad', pairedAt: '2026-12-01T16:40:00Z' },
     ],
     serving: [serving('app-notes', 'Notes'), serving('app-sketch', 'Sketch Pad')],
-    runtimes: [
-      { id: 'claude', displayName: 'Claude Code', costClass: 'subscription', authenticated: true },
-    ],
-    unusable: [],
-    policy: {
-      path: path.join(world.env.KELO_HOME, 'policy.json'),
-      roots: [],
-      allowTools: [],
-      askTools: [],
-      denyTools: [],
-      maxConcurrency: 1,
-    },
     service: { state: 'running' },
     owner: { signedIn: true, operator: false },
-  };
+  });
 }
 
 const initialRules = {
