@@ -169,7 +169,8 @@ describe('settings and apps', () => {
       approver: 'desktop',
       roots: ['/srv/start'],
     });
-    assert.ok(serveRuns(world) > runsBefore, 'the worker was restarted');
+    // The fake worker notes its run once Node has started it, which may be after the row.
+    await waitFor('the worker to be restarted', () => serveRuns(world) > runsBefore);
     // The restarted worker may come up after the probe that drew the row.
     await waitFor(
       'the restarted worker to read the new rules',
