@@ -83,7 +83,9 @@ BigLog& big_log() {
 // The tally posts the parts of a long pass to the runtime's blocking pool, as in the program.
 const audit::PostToPool& blocking_pool() {
   static Runtime runtime;
-  static const auto post = audit::post_to_blocking_pool(runtime);
+  static const audit::PostToPool post = [](std::function<void()> part) {
+    runtime.post_blocking(std::move(part));
+  };
   return post;
 }
 

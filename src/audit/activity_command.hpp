@@ -1,7 +1,6 @@
 // The `activity` command: the feed read from the audit log in the Kelo home.
 #pragma once
 
-#include "audit/tally_pass.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
 
@@ -9,8 +8,5 @@ namespace kelo::audit {
 
 // Registers `activity`; it reads the log on the runtime's pool for blocking work.
 void add_activity_command(CommandTable& table, Runtime& runtime);
-
-// Posts a task to the runtime's pool for blocking work.
-PostToPool post_to_blocking_pool(Runtime& runtime);
 
 }  // namespace kelo::audit

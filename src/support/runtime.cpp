@@ -1,5 +1,6 @@
 #include "support/runtime.hpp"
 
+#include <asio/post.hpp>
 #include <asio/strand.hpp>
 
 #include "support/log.hpp"
@@ -29,6 +30,16 @@ void Runtime::stop() {
 void Runtime::spawn(asio::awaitable<void> task) {
   asio::co_spawn(asio::make_strand(io_), std::move(task), [](std::exception_ptr failure) {
     if (failure) log_task_failure(failure);
+  });
+}
+
+void Runtime::post_blocking(std::function<void()> work) {
+  asio::post(blocking_, [work = std::move(work)] {
+    try {
+      work();
+    } catch (...) {
+      log_task_failure(std::current_exception());
+    }
   });
 }
 

@@ -8,6 +8,7 @@
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 #include <exception>
+#include <functional>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -30,6 +31,10 @@ class Runtime {
 
   // Stops the threads after the work queued so far; called by the destructor too.
   void stop();
+
+  // Queues `work` on the blocking pool without waiting for it; an exception that escapes it is
+  // logged, never rethrown.
+  void post_blocking(std::function<void()> work);
 
   // Runs `work` on the blocking pool and resumes the caller on its own executor.
   template <class F>
