@@ -8,7 +8,7 @@ import type { IconName } from "../controls/Icon";
 import { RowMenu } from "../controls/RowMenu";
 import { Expression } from "../glyph/Expression";
 import { ProductMark } from "../glyph/ProductMark";
-import { buildAppList } from "../screens/apps/appList";
+import { buildAppList } from "../parts/appList";
 import { useStore } from "../store/root";
 import { heroAction, machineMenuItems, stripCells, workerDetail } from "./headerRules";
 import type { Navigation } from "./navigation";

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { copy, scenarios } from "../../dev/scenarios";
 import type { Status } from "../contract";
-import { buildAppList } from "../screens/apps/appList";
+import { buildAppList } from "../parts/appList";
 import { heroAction, machineMenuItems, stripCells, workerDetail } from "./headerRules";
 import { statusSummary } from "../store/summary";
 

@@ -1,7 +1,7 @@
 // The status header's rules: the worker detail line, the hero's one action, the machine menu
 // and the strip.
 import type { Status } from "../contract";
-import type { AppListItem } from "../screens/apps/appList";
+import type { AppListItem } from "../parts/appList";
 import { isShownAi, type StatusSummary } from "../store/summary";
 
 // The last worker line worth showing when something is wrong, or nothing. An unpaired machine

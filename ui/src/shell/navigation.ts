@@ -3,6 +3,7 @@
 // the stack holds route values, so a sub-page's own choices (its tab) live in its route. A fresh
 // panel starts on Home.
 import { computed, signal } from "@preact/signals";
+import type { ComponentChildren } from "preact";
 import type { ActivityEntry, SearchItem } from "../contract";
 
 export type SectionId = "status" | "activity" | "settings";
@@ -163,3 +164,20 @@ export function tabDomId(rowId: string, tabId: string): string {
 }
 
 export const tabPanelDomId = (rowId: string, tabId: string) => `${tabDomId(rowId, tabId)}-panel`;
+
+// A sub-page's own tab row: its id, its label, its tabs and how a choice changes the route.
+export interface SubPageTabs {
+  id: string;
+  label: string;
+  tabs: TabSpec[];
+  selected: string;
+  select: (tab: string) => SubPageRoute;
+}
+
+export interface SubPageView {
+  back: string;
+  // What the sub-page shows in its header under the back button.
+  head?: ComponentChildren;
+  tabs?: SubPageTabs;
+  body: ComponentChildren;
+}

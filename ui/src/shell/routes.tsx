@@ -1,11 +1,11 @@
 // Where every route of the panel is drawn: each section tab, and each sub-page with its back
 // label and its own tab row. A new screen adds its line here and nowhere else in the shell.
-import type { ComponentChildren, JSX } from "preact";
+import type { JSX } from "preact";
 import type { RootStore } from "../store/root";
-import type { Navigation, SubPageRoute, TabRoute, TabSpec } from "./navigation";
+import type { Navigation, SubPageRoute, SubPageView, TabRoute } from "./navigation";
 import { AiPage } from "../screens/ais/AiPage";
 import { AisTab, AiSubscriptions } from "../screens/ais/AisTab";
-import { aiEntries, findEntry } from "../screens/ais/rules";
+import { aiEntries, findEntry } from "../parts/aiEntries";
 import { ModelDetail } from "../screens/models/ModelDetail";
 import { ModelSearch } from "../screens/models/ModelSearch";
 import { appPageView } from "../screens/apps/AppPage";
@@ -48,23 +48,6 @@ export function TabScreen({
           return <MachineTab />;
       }
   }
-}
-
-// A sub-page's own tab row: its id, its label, its tabs and how a choice changes the route.
-export interface SubPageTabs {
-  id: string;
-  label: string;
-  tabs: TabSpec[];
-  selected: string;
-  select: (tab: string) => SubPageRoute;
-}
-
-export interface SubPageView {
-  back: string;
-  // What the sub-page shows in its header under the back button.
-  head?: ComponentChildren;
-  tabs?: SubPageTabs;
-  body: ComponentChildren;
 }
 
 export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigation): SubPageView {

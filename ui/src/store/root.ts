@@ -3,22 +3,11 @@
 import { createContext } from "preact";
 import { useContext } from "preact/hooks";
 import type { Core } from "../contract";
-import { createActivityStore } from "../screens/activity/store";
-import { createApprovalStore } from "../screens/approval/store";
-import { createModelsStore } from "../screens/models/store";
-import { createPairingStore } from "../screens/pairing/store";
-import { createSettingsStore } from "../screens/settings/store";
-import { createShared } from "./shared";
 import { startPage } from "./start";
+import { createStores } from "./stores";
 
 export function createRootStore(core: Core) {
-  const activity = createActivityStore(core);
-  const shared = createShared(core, activity.load);
-  const pairing = createPairingStore(core, shared, activity.loaded, activity.total);
-  const approvals = createApprovalStore(core, shared, activity);
-  const settings = createSettingsStore(shared, pairing);
-  const models = createModelsStore(core, shared);
-  const store = { ...shared, activity, pairing, approvals, settings, models };
+  const store = createStores(core);
   return {
     ...store,
     // Wires the page to the core; answers a function that lets everything go.

@@ -1,11 +1,9 @@
 // What the page does once at start: ask for a waiting update, subscribe to the core's events,
 // then ask for the status and load the activity. Answers a function that lets everything go.
 import { trackRequestNotice } from "../screens/approval/notice";
-import type { RootStore } from "./root";
+import type { Stores } from "./stores";
 
-type Wiring = Omit<RootStore, "start">;
-
-export function startPage(store: Wiring): () => void {
+export function startPage(store: Stores): () => void {
   const { core } = store;
   const acceptUpdate = (version: unknown) => {
     if (typeof version === "string" && version !== "") store.update.value = version;

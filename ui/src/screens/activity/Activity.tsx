@@ -7,8 +7,8 @@ import { EmptyState, Group, LetterTile, Note } from "../../controls/Blocks";
 import { Icon } from "../../controls/Icon";
 import type { Navigation } from "../../shell/navigation";
 import { useStore } from "../../store/root";
-import { buildAppList, type AppListItem } from "../apps/appList";
-import { KindIcon } from "../approval/KindIcon";
+import { buildAppList, type AppListItem } from "../../parts/appList";
+import { KindIcon } from "../../parts/KindIcon";
 import {
   buildRuns,
   groupByDay,

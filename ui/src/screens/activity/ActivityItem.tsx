@@ -5,9 +5,9 @@ import { useState } from "preact/hooks";
 import type { ActivityEntry, Policy } from "../../contract";
 import { Group, InfoRow } from "../../controls/Blocks";
 import { useStore } from "../../store/root";
-import { MachineRulesNote, PermissionRowView } from "../settings/PermissionRows";
-import { ruleRowForTool } from "../settings/permissions";
-import { KindIcon } from "../approval/KindIcon";
+import { MachineRulesNote, PermissionRowView } from "../../parts/PermissionRows";
+import { ruleRowForTool } from "../../parts/permissions";
+import { KindIcon } from "../../parts/KindIcon";
 import { datedTime, decidedByWords, iconKindOf, isDenied, sentenceOf } from "./rules";
 import "./activity.css";
 

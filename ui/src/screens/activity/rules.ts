@@ -2,7 +2,7 @@
 // day groups, time words, the sentence of a summary, its icon and who decided. Pure functions;
 // the screens only draw their results.
 import type { ActivityEntry } from "../../contract";
-import { iconKindOfWord, type IconKind } from "../approval/rules";
+import { iconKindOfWord, type IconKind } from "../../parts/tools";
 
 export const isDenied = (entry: ActivityEntry) => entry.decision === "deny";
 export const isAction = (entry: ActivityEntry) => entry.kind !== "run" && entry.kind !== "run_end";

@@ -6,14 +6,13 @@ import { Group, HighlightNote, InfoRow, Note, Row, Strip } from "../../controls/
 import { Button, Chip, CopyButton } from "../../controls/Buttons";
 import { Icon } from "../../controls/Icon";
 import type { Navigation, SubPageRoute } from "../../shell/navigation";
-import { MachineRulesNote, PermissionRows } from "../settings/PermissionRows";
+import { MachineRulesNote, PermissionRows } from "../../parts/PermissionRows";
 import { useStore } from "../../store/root";
-import { AgentMark, ModelMark } from "./Marks";
+import { AgentMark, ModelMark } from "../../parts/Marks";
+import { aiEntries, findEntry, unlistedEntry, type AiEntry } from "../../parts/aiEntries";
+import { decimalSize } from "../../parts/sizes";
 import {
-  aiEntries,
-  decimalSize,
   effectiveDefault,
-  findEntry,
   hasModelsView,
   hostOf,
   modelFacts,
@@ -21,8 +20,6 @@ import {
   pageStrip,
   pageViews,
   startingView,
-  unlistedEntry,
-  type AiEntry,
   type AiView,
 } from "./rules";
 import { SetupGuide } from "./SetupGuide";

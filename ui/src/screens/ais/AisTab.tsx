@@ -9,9 +9,10 @@ import { Expression } from "../../glyph/Expression";
 import type { Navigation, SubPageRoute } from "../../shell/navigation";
 import { useStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
-import { AiIcon } from "./icons";
-import { AgentMark } from "./Marks";
-import { aiEntries, effectiveDefault, homeSubLine, payLine, type AiEntry } from "./rules";
+import { AiIcon } from "../../parts/aiIcons";
+import { AgentMark } from "../../parts/Marks";
+import { aiEntries, type AiEntry } from "../../parts/aiEntries";
+import { effectiveDefault, homeSubLine, payLine } from "./rules";
 import "./ais.css";
 
 const Chevron = () => (

@@ -5,8 +5,9 @@ import { useState } from "preact/hooks";
 import { Button, CopyButton } from "../../controls/Buttons";
 import { Icon } from "../../controls/Icon";
 import { useStore } from "../../store/root";
-import { AiIcon } from "./icons";
-import { firstOpenStep, guideSteps, type AiEntry, type GuideStep } from "./rules";
+import { AiIcon } from "../../parts/aiIcons";
+import { firstOpenStep, guideSteps, type GuideStep } from "./rules";
+import { type AiEntry } from "../../parts/aiEntries";
 
 export function SetupGuide({ entry }: { entry: AiEntry }): JSX.Element {
   const store = useStore();

@@ -2,13 +2,10 @@ import { describe, expect, it } from "vitest";
 import { aiScenarios } from "../../../dev/aisScenarios";
 import { copy } from "../../../dev/scenarios";
 import type { Status } from "../../contract";
+import { aiEntries, findEntry, type AiEntry } from "../../parts/aiEntries";
 import {
-  aiEntries,
-  catalogue,
   costWord,
-  decimalSize,
   effectiveDefault,
-  findEntry,
   firstOpenStep,
   guideSteps,
   hasModelsView,
@@ -18,63 +15,10 @@ import {
   readyToUse,
   signInCommand,
   startingView,
-  type AiEntry,
 } from "./rules";
 
 const status = (change: Partial<Status>): Status => ({ ...copy(aiScenarios.ais!), ...change });
 const entryOf = (record: Status, id: string) => findEntry(aiEntries(record), id)!;
-
-describe("AI entries", () => {
-  it("lists runtimes, then unusable agents, then the catalogue's remaining agents in order", () => {
-    const { installed, notHere } = aiEntries(aiScenarios.ais!);
-    expect(installed.map((e) => [e.id, e.installed, e.authenticated])).toEqual([
-      ["claude-code", true, true],
-      ["ollama", true, true],
-      ["codex", true, false],
-    ]);
-    expect(notHere.map((e) => e.id)).toEqual(["opencode", "cursor-agent", "grok", "antigravity"]);
-    expect(notHere.every((e) => !e.installed && e.authenticated === null)).toBe(true);
-
-    const ollama = installed[1]!;
-    expect(ollama).toMatchObject({
-      name: "Ollama",
-      costClass: "user-hardware",
-      choosesModel: true,
-      defaultModel: "llama3.1:8b",
-      endpoint: "http://127.0.0.1:11434/v1",
-      known: catalogue[2],
-    });
-    expect(ollama.details["qwen2.5-coder:7b"]!.parameters).toBe("7.6B");
-
-    const codex = installed[2]!;
-    expect(codex).toMatchObject({
-      name: "Codex CLI",
-      authHint: "Run `codex login` to sign in",
-      version: null,
-      costClass: null,
-      plan: null,
-      models: [],
-      defaultModel: null,
-    });
-  });
-
-  it("keeps an unknown runtime without a catalogue entry and leaves out the shell", () => {
-    const record = status({
-      runtimes: [
-        { id: "shell", displayName: "Shell", costClass: "free" },
-        { id: "lmstudio", displayName: "LM Studio", costClass: "user-hardware" },
-      ],
-      unusable: [],
-      policy: null,
-    });
-    const { installed, notHere } = aiEntries(record);
-    expect(installed.map((e) => [e.id, e.known, e.authenticated, e.choosesModel])).toEqual([
-      ["lmstudio", null, null, false],
-    ]);
-    expect(notHere).toHaveLength(catalogue.length);
-    expect(aiEntries(null).installed).toEqual([]);
-  });
-});
 
 describe("derived words", () => {
   it.each([
@@ -167,20 +111,6 @@ describe("derived words", () => {
     ["not here without one", entryOf(aiScenarios.ais!, "antigravity"), null],
   ])("sign-in command: %s", (_name, entry, command) => expect(signInCommand(entry)).toBe(command));
 });
-
-it.each([
-  [0, ""],
-  [-5, ""],
-  [Number.NaN, ""],
-  [Infinity, ""],
-  [400_000, "1 MB"],
-  [999_400_000, "999 MB"],
-  [1_000_000_000, "1.0 GB"],
-  [4_200_000_000, "4.2 GB"],
-  [9_940_000_000, "9.9 GB"],
-  [10_000_000_000, "10 GB"],
-  [19_600_000_000, "20 GB"],
-])("decimal size of %s is %j", (bytes, text) => expect(decimalSize(bytes)).toBe(text));
 
 describe("the AI page", () => {
   it("shows a status, a version or model count, and what it costs", () => {

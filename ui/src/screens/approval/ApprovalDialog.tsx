@@ -9,7 +9,7 @@ import { ProductMark } from "../../glyph/ProductMark";
 import { useStore } from "../../store/root";
 import "../../styles/dialog.css";
 import "./approval.css";
-import { KindIcon } from "./KindIcon";
+import { KindIcon } from "../../parts/KindIcon";
 import {
   asker,
   detailsOf,

@@ -7,30 +7,11 @@ import {
   factsOf,
   folderOf,
   iconKindOfRequest,
-  iconKindOfWord,
-  shortenHome,
   subjectOf,
   summaryOf,
   titleOf,
-  wordsOfTool,
 } from "./rules";
-
-describe("home-shortening", () => {
-  it.each([
-    ["/home/ada/projects/x", "~/projects/x"],
-    ["/Users/ada/Documents", "~/Documents"],
-    ["/home/ada", "~"],
-    ["/home/ada/", "~/"],
-    ["/homework/ada/x", "/homework/ada/x"],
-    ["/home/", "/home/"],
-    ["/root/x", "/root/x"],
-    ["home/ada/x", "home/ada/x"],
-    ["C:\\Users\\ada\\x", "C:\\Users\\ada\\x"],
-    ["/var/home/ada", "/var/home/ada"],
-  ])("%s shows as %s", (path, shown) => {
-    expect(shortenHome(path)).toBe(shown);
-  });
-});
+import { wordsOfTool } from "../../parts/tools";
 
 describe("tool words", () => {
   it.each([
@@ -56,21 +37,6 @@ describe("tool words", () => {
 
   it("gives a folder request its own title", () => {
     expect(titleOf({ tool: "Read", kind: "grant" })).toBe("Let Kelo work in this folder?");
-  });
-
-  it.each([
-    ["Pushed", "shell"],
-    ["Saved", "shell"],
-    ["Removed", "shell"],
-    ["Made", "shell"],
-    ["Updated", "shell"],
-    ["Opened", "shell"],
-    ["Looked", "file"],
-    ["WebFetch", "web"],
-    ["Edit", "edit"],
-    ["Ran", "file"],
-  ])("the activity word %s draws %s", (word, kind) => {
-    expect(iconKindOfWord(word)).toBe(kind);
   });
 });
 

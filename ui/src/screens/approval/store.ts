@@ -4,9 +4,13 @@
 import { signal } from "@preact/signals";
 import type { ApprovalRequest, Core, Decision } from "../../contract";
 import { isRecord, type Shared } from "../../store/shared";
-import type { ActivityStore } from "../activity/store";
 
-export function createApprovalStore(core: Core, shared: Shared, activity: ActivityStore) {
+// `activity` is the activity feed, loaded again once a request is settled.
+export function createApprovalStore(
+  core: Core,
+  shared: Shared,
+  activity: { load: () => Promise<void> },
+) {
   const request = signal<ApprovalRequest | null>(null);
   // The asking app's name after an "allow" for one call.
   const approvedReturn = signal<{ app: string } | null>(null);

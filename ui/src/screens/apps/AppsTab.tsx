@@ -6,7 +6,7 @@ import { Icon } from "../../controls/Icon";
 import { RowMenu } from "../../controls/RowMenu";
 import type { Navigation } from "../../shell/navigation";
 import { useStore } from "../../store/root";
-import type { AppListItem } from "./appList";
+import type { AppListItem } from "../../parts/appList";
 import { appMenuItems, appSub, isReached } from "./rules";
 import "./apps.css";
 

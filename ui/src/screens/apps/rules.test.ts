@@ -1,8 +1,7 @@
 import { describe, expect, it } from "vitest";
-import type { AppListItem } from "./appList";
+import type { AppListItem } from "../../parts/appList";
 import {
   appMenuItems,
-  appSheetWords,
   appStrip,
   appSub,
   dayWord,
@@ -140,22 +139,5 @@ describe("dates on the app page", () => {
     ]);
     expect(lastUsedLine(used, now, "en-GB")).toBe("Yesterday at 07:05");
     expect(lastUsedLine(undefined, now)).toBe("None yet");
-  });
-});
-
-describe("app sheet words", () => {
-  it.each<[boolean, string | null, string, string]>([
-    [true, null, "Delete Notes from this computer?", "Delete"],
-    [false, "development", "Stop serving Notes (development)?", "Disconnect"],
-    [false, null, "Stop serving Notes?", "Disconnect"],
-  ])("erase %s, environment %s", (erase, environment, title, verb) => {
-    const words = appSheetWords("Notes", erase, environment);
-    expect([words.title, words.verb]).toEqual([title, verb]);
-  });
-
-  it("names the environment in its detail", () => {
-    expect(appSheetWords("Notes", false, "staging").detail).toBe(
-      "Only the staging key to this computer is deleted. Its other side keeps serving, and pairing again starts on its own site.",
-    );
   });
 });

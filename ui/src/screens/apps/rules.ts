@@ -1,7 +1,7 @@
 // The apps' words: environment labels, dates and times, the row's dot and menu, the page's strip.
 import type { MenuItem } from "../../controls/RowMenu";
 import type { StripCellProps } from "../../controls/Blocks";
-import type { AppListItem } from "./appList";
+import type { AppListItem } from "../../parts/appList";
 
 const capital = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
@@ -120,35 +120,4 @@ export function lastUsedLine(lastUsed: string | null | undefined, now: Date, loc
   const used = when(lastUsed);
   if (!used) return "None yet";
   return `${dayWord(used, now, locale)} at ${clockTime(used, locale)}`;
-}
-
-export interface AppSheetWords {
-  title: string;
-  detail: string;
-  verb: string;
-  working: string;
-}
-
-export function appSheetWords(
-  name: string,
-  erase: boolean,
-  environment: string | null,
-): AppSheetWords {
-  if (erase) {
-    return {
-      title: `Delete ${name} from this computer?`,
-      detail:
-        "Its pairing and the record that it was here both go, and nothing here can put them back. Your record of what was asked is kept.",
-      verb: "Delete",
-      working: "Deleting…",
-    };
-  }
-  return {
-    title: environment ? `Stop serving ${name} (${environment})?` : `Stop serving ${name}?`,
-    detail: environment
-      ? `Only the ${environment} key to this computer is deleted. Its other side keeps serving, and pairing again starts on its own site.`
-      : "Its key to this computer is deleted; pairing again starts on its own site. Your record of what was asked is kept.",
-    verb: "Disconnect",
-    working: "Disconnecting…",
-  };
 }

@@ -7,10 +7,12 @@ import { TabPanel } from "../../controls/SegmentedTabs";
 import type { ModelCard, ModelOption } from "../../contract";
 import type { SubPageRoute } from "../../shell/navigation";
 import { useStore } from "../../store/root";
-import { ModelMark } from "../ais/Marks";
+import { ModelMark } from "../../parts/Marks";
 import { useHave } from "./ModelSearch";
 import { PullCard } from "./PullCard";
-import { compactCount, decimalSize, parameterCount, pullRunning } from "./rules";
+import { compactCount, pullRunning } from "./rules";
+import { decimalSize } from "../../parts/sizes";
+import { parameterCount } from "../../parts/modelMarks";
 import "./models.css";
 
 type DetailRoute = Extract<SubPageRoute, { kind: "model-detail" }>;

@@ -1,16 +1,6 @@
-// Words and numbers of the model screens: parameter counts, compact counts, family marks and
-// the pull card's line.
+// Words and numbers of the model screens: compact counts and the pull card's line.
 import type { PullProgress, SearchItem } from "../../contract";
-import { decimalSize } from "../ais/rules";
-
-export { decimalSize };
-
-// "8B" from "llama3.1:8b": the first number followed, after optional spaces, by a "b" that ends
-// a word.
-export function parameterCount(name: string): string | null {
-  const match = /(\d+(?:\.\d+)?)\s*b(?![a-z0-9])/i.exec(name);
-  return match ? `${match[1]}B` : null;
-}
+import { decimalSize } from "../../parts/sizes";
 
 // Downloads and context lengths: "1.2M", "12M", "4k", "950".
 export function compactCount(value: unknown): string {
@@ -19,29 +9,6 @@ export function compactCount(value: unknown): string {
   if (value >= 1e6) return `${(value / 1e6).toFixed(1)}M`;
   if (value >= 1e3) return `${Math.round(value / 1e3)}k`;
   return String(Math.round(value));
-}
-
-export type Family = "qwen" | "llama" | "deepseek" | "gemma" | "mistral" | "phi" | "gpt-oss";
-
-// Tried in this order; the first that matches at the start of a word wins.
-const families: [Family, RegExp][] = [
-  ["qwen", /qwen|qwq/],
-  ["llama", /llama|codellama/],
-  ["deepseek", /deepseek/],
-  ["gemma", /gemma|codegemma/],
-  ["mistral", /mixtral|mistral|ministral|magistral|devstral|codestral/],
-  ["phi", /phi-?\d/],
-  ["gpt-oss", /gpt-oss/],
-].map(([family, pattern]) => [
-  family as Family,
-  new RegExp(`(?:^|[^a-z0-9])(?:${(pattern as RegExp).source})`, "i"),
-]);
-
-export type ModelMark = { family: Family } | { text: string };
-
-export function modelMark(name: string): ModelMark {
-  for (const [family, pattern] of families) if (pattern.test(name)) return { family };
-  return { text: parameterCount(name) ?? "GG" };
 }
 
 export const pullRunning = (pull: PullProgress | null): boolean => pull !== null && !pull.done;

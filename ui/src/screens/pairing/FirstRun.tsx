@@ -7,7 +7,7 @@ import { ErrorLine } from "../../controls/Blocks";
 import { useFocusOnMount } from "../../controls/focusOnMount";
 import { Icon } from "../../controls/Icon";
 import { Expression } from "../../glyph/Expression";
-import { KindIcon } from "../approval/KindIcon";
+import { KindIcon } from "../../parts/KindIcon";
 import { prefersReducedMotion } from "../../shell/splashTiming";
 import { useStore, type RootStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";

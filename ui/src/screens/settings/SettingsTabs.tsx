@@ -7,9 +7,9 @@ import { Icon } from "../../controls/Icon";
 import { ValuePicker } from "../../controls/ValuePicker";
 import { ProductMark } from "../../glyph/ProductMark";
 import { useStore } from "../../store/root";
-import { Glyph } from "./marks";
-import { permissionRows } from "./permissions";
-import { MachineRulesNote, PermissionRowView, PermissionRows } from "./PermissionRows";
+import { Glyph } from "../../parts/glyphs";
+import { permissionRows } from "../../parts/permissions";
+import { MachineRulesNote, PermissionRowView, PermissionRows } from "../../parts/PermissionRows";
 import { StartAtLoginRow } from "./StartAtLoginRow";
 import {
   accountSite,
@@ -20,7 +20,6 @@ import {
   siteHost,
   sinceDate,
 } from "./rules";
-import "./settings.css";
 
 export function AccountTab(): JSX.Element {
   const { status, settings, busy, openPage } = useStore();

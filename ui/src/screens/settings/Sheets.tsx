@@ -3,7 +3,7 @@ import type { JSX } from "preact";
 import { ConfirmSheet } from "../../controls/ConfirmSheet";
 import type { Navigation } from "../../shell/navigation";
 import { useStore } from "../../store/root";
-import { appSheetWords } from "../apps/rules";
+import { appSheetWords } from "./rules";
 
 export function Sheets({ nav }: { nav: Navigation }): JSX.Element | null {
   const { settings, busy } = useStore();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  appSheetWords,
   disconnectSub,
   hardwareWords,
   numberWords,
@@ -78,5 +79,22 @@ describe("since date", () => {
     ["not a date", "en-GB", null],
   ])("%s in %s", (value, locale, shown) => {
     expect(sinceDate(value, locale)).toBe(shown);
+  });
+});
+
+describe("app sheet words", () => {
+  it.each<[boolean, string | null, string, string]>([
+    [true, null, "Delete Notes from this computer?", "Delete"],
+    [false, "development", "Stop serving Notes (development)?", "Disconnect"],
+    [false, null, "Stop serving Notes?", "Disconnect"],
+  ])("erase %s, environment %s", (erase, environment, title, verb) => {
+    const words = appSheetWords("Notes", erase, environment);
+    expect([words.title, words.verb]).toEqual([title, verb]);
+  });
+
+  it("names the environment in its detail", () => {
+    expect(appSheetWords("Notes", false, "staging").detail).toBe(
+      "Only the staging key to this computer is deleted. Its other side keeps serving, and pairing again starts on its own site.",
+    );
   });
 });

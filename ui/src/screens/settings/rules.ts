@@ -1,4 +1,5 @@
-// Settings' words: the run limit, the hardware, the disconnect row, the account's dates.
+// Settings' words: the run limit, the hardware, the disconnect row, the account's dates, the
+// app sheets.
 
 // The service's own site; the account page is under it.
 export const accountSite = "https://kelo.app";
@@ -66,3 +67,35 @@ export function sinceDate(value: string, locale?: string): string | null {
 }
 
 export const siteHost = (url: string) => new URL(url).host;
+
+// The words of the sheet that stops serving an app (or one environment of it) or deletes it.
+export interface AppSheetWords {
+  title: string;
+  detail: string;
+  verb: string;
+  working: string;
+}
+
+export function appSheetWords(
+  name: string,
+  erase: boolean,
+  environment: string | null,
+): AppSheetWords {
+  if (erase) {
+    return {
+      title: `Delete ${name} from this computer?`,
+      detail:
+        "Its pairing and the record that it was here both go, and nothing here can put them back. Your record of what was asked is kept.",
+      verb: "Delete",
+      working: "Deleting…",
+    };
+  }
+  return {
+    title: environment ? `Stop serving ${name} (${environment})?` : `Stop serving ${name}?`,
+    detail: environment
+      ? `Only the ${environment} key to this computer is deleted. Its other side keeps serving, and pairing again starts on its own site.`
+      : "Its key to this computer is deleted; pairing again starts on its own site. Your record of what was asked is kept.",
+    verb: "Disconnect",
+    working: "Disconnecting…",
+  };
+}

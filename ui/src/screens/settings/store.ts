@@ -3,8 +3,7 @@
 import { computed, signal } from "@preact/signals";
 import type { PolicyChange } from "../../contract";
 import type { Shared } from "../../store/shared";
-import { buildAppList, type AppListItem } from "../apps/appList";
-import type { PairingStore } from "../pairing/store";
+import { buildAppList, type AppListItem } from "../../parts/appList";
 
 // A question about one app: stop serving it (one environment of it, or all), or delete it.
 export interface AppSheet {
@@ -25,7 +24,8 @@ function readEnvironments(): boolean {
   }
 }
 
-export function createSettingsStore(shared: Shared, pairing: PairingStore) {
+// `pairing` is the pairing flow, put back to its start once the machine is disconnected.
+export function createSettingsStore(shared: Shared, pairing: { reset: () => void }) {
   // The machine-wide disconnect sheet, with the element that opened it.
   const confirmingDisconnect = signal<{ opener: HTMLElement | null } | null>(null);
   // At most one sheet at a time: opening either one drops the other.

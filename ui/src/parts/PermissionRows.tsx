@@ -3,12 +3,12 @@
 // Settings, the app page, the AI page and the activity item.
 import type { ComponentChildren, JSX } from "preact";
 import { useState } from "preact/hooks";
-import { Row } from "../../controls/Blocks";
-import { Button } from "../../controls/Buttons";
-import { ValuePicker } from "../../controls/ValuePicker";
-import type { ToolBucket } from "../../contract";
-import { useStore } from "../../store/root";
-import { BucketMark, Glyph } from "./marks";
+import { Row } from "../controls/Blocks";
+import { Button } from "../controls/Buttons";
+import { ValuePicker } from "../controls/ValuePicker";
+import type { ToolBucket } from "../contract";
+import { useStore } from "../store/root";
+import { BucketMark, Glyph } from "./glyphs";
 import {
   bucketOptions,
   bucketWords,
@@ -17,7 +17,7 @@ import {
   permissionRows,
   type PermissionRow,
 } from "./permissions";
-import "./settings.css";
+import "./permissions.css";
 
 // One rule row. When editing, the picker is named after the row and changes the row's tools.
 export function PermissionRowView(props: {

@@ -1,7 +1,7 @@
 // The drawings of the icon kinds, and the folder, as 16-unit line icons.
 import type { JSX } from "preact";
-import { LineIcon } from "../../controls/Icon";
-import type { IconKind } from "./rules";
+import { LineIcon } from "../controls/Icon";
+import type { IconKind } from "./tools";
 
 const drawings: Record<IconKind | "folder", string> = {
   shell: "M2 3h12v10H2zM4.5 6.5 6.5 8l-2 1.5M8 10.5h3",

@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
-import { ScriptedCore } from "../../../dev/scriptedCore";
-import { copy, scenarios } from "../../../dev/scenarios";
-import type { Policy, Status } from "../../contract";
-import { renderIn, storeWithStatus } from "../../testing/store";
+import { ScriptedCore } from "../../dev/scriptedCore";
+import { copy, scenarios } from "../../dev/scenarios";
+import type { Policy, Status } from "../contract";
+import { renderIn, storeWithStatus } from "../testing/store";
 import { MachineRulesNote, PermissionRows } from "./PermissionRows";
 
 let stop: (() => void) | undefined;

@@ -1,7 +1,7 @@
-// The settings screens' own glyphs: the bucket marks and the rows' leading icons.
+// The panel's glyphs: the bucket marks and the leading icons of rule and app rows.
 import type { JSX } from "preact";
-import { LineIcon } from "../../controls/Icon";
-import type { ToolBucket } from "../../contract";
+import { LineIcon } from "../controls/Icon";
+import type { ToolBucket } from "../contract";
 
 const glyphs = {
   allow: "M3.5 8.5 6.5 11.5 12.5 4.5",

@@ -2,7 +2,7 @@
 // text tiles for everything else. Each is an original drawing: a letter or a plain shape on a
 // colour that recalls its maker.
 import type { ComponentChildren, JSX } from "preact";
-import { modelMark, type Family } from "../models/rules";
+import { modelMark, type Family } from "./modelMarks";
 
 function Tile(props: { bg: string; children: ComponentChildren; dim?: boolean }): JSX.Element {
   return (

@@ -1,6 +1,6 @@
 // Line icons the AI and model screens use, drawn like the panel's own 16-unit icons.
 import type { JSX } from "preact";
-import { LineIcon } from "../../controls/Icon";
+import { LineIcon } from "../controls/Icon";
 
 const paths = {
   plus: "M8 3v10M3 8h10",

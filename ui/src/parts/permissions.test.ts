@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Policy } from "../../contract";
+import type { Policy } from "../contract";
 import { folderRow, permissionRows, ruleRowForTool } from "./permissions";
 
 const policy = (change: Partial<Policy> = {}): Policy => ({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { copy, scenarios } from "../../../dev/scenarios";
-import type { Status } from "../../contract";
+import { copy, scenarios } from "../../dev/scenarios";
+import type { Status } from "../contract";
 import { buildAppList } from "./appList";
 
 const make = (change: Partial<Status>): Status => ({ ...copy(scenarios.ready!), ...change });

@@ -1,8 +1,8 @@
 // The machine's rules as the panel shows them: tool groups with the bucket each one is in, rows
 // of their own for tools no group holds, and the folder row. Every screen that shows the rules
 // builds them here, so they read the same everywhere.
-import type { Policy, ToolBucket } from "../../contract";
-import { shortenHome } from "../approval/rules";
+import type { Policy, ToolBucket } from "../contract";
+import { shortenHome } from "./home";
 
 export type RowKind = "reach" | "effort";
 

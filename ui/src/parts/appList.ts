@@ -1,6 +1,6 @@
 // The apps of this machine as the panel lists them: paired apps, the app being served and any
 // served connection not yet listed, current ones first.
-import type { Status } from "../../contract";
+import type { Status } from "../contract";
 
 export interface AppListItem {
   id: string;
