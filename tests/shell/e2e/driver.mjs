@@ -182,9 +182,12 @@ export function startProgram(world, args = []) {
   };
 }
 
-// Writes the fake worker's scenario into the world's Kelo home.
+// Writes the fake worker's scenario into the world's Kelo home. A worker may start and read it
+// at any moment, so the new scenario takes the old one's place whole, never half written.
 export function writeScenario(world, scenario) {
-  fs.writeFileSync(path.join(world.env.KELO_HOME, 'fake-worker.json'), JSON.stringify(scenario));
+  const file = path.join(world.env.KELO_HOME, 'fake-worker.json');
+  fs.writeFileSync(`${file}.new`, JSON.stringify(scenario));
+  fs.renameSync(`${file}.new`, file);
 }
 
 // Creates a file in the Kelo home: the fake worker's `waitFile` steps go on when it appears.

@@ -114,7 +114,9 @@ const hub = {
     const file = path.join(home, 'fake-worker.json');
     const scenario = JSON.parse(fs.readFileSync(file, 'utf8'));
     scenario.status.steps[0].json.runtimes[0].models.push(model);
-    fs.writeFileSync(file, JSON.stringify(scenario));
+    // In its place whole: the worker's next probe may read it at any moment.
+    fs.writeFileSync(file + '.new', JSON.stringify(scenario));
+    fs.renameSync(file + '.new', file);
     say({ status: 'success' });
     return;
   }
