@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Test builds never reach the internet: the update server is a closed loopback port.
 TEST_SETTINGS = -DKELO_UPDATE_BASE_URL=http://127.0.0.1:9
 
-.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz package test-package format clean
+.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz test-stress package test-package format clean
 
 deps:
 	scripts/deps
@@ -35,6 +35,11 @@ test-ui: deps
 
 test-fuzz: deps
 	scripts/fuzz $(BUILD)/fuzz
+
+# Not part of `make test`: the end-to-end and browser tests, ROUNDS times (default 5) under a
+# CPU load, with a table of passes per file (scripts/test-stress).
+test-stress: build-test
+	scripts/test-stress $(BUILD)/test
 
 # The Debian package, built with Debian's hardening flags; cpack builds only what it installs.
 package: deps

@@ -8,8 +8,8 @@ import { after, before, describe, test } from 'node:test';
 import {
   approvalClient,
   approverSocket,
+  closeWindow,
   endLeftovers,
-  focusWindow,
   launchAgain,
   makeWorld,
   output,
@@ -18,7 +18,6 @@ import {
   visiblePanels,
   waitFor,
   writeScenario,
-  xdotool,
   pairedProbe,
 } from './driver.mjs';
 
@@ -234,8 +233,7 @@ describe('the approval dialog', () => {
       'the panel on screen',
       () => visiblePanels().length === 1 && visiblePanels(),
     );
-    await focusWindow(panel);
-    xdotool('key', '--clearmodifiers', 'alt+F4');
+    await closeWindow(panel);
     await waitFor('the panel to hide', () => visiblePanels().length === 0);
     assert.equal(await client.reply, answered('ask-bash-1', 'deny', false));
 

@@ -182,9 +182,12 @@ export function startProgram(world, args = []) {
   };
 }
 
-// Writes the fake worker's scenario into the world's Kelo home.
+// Writes the fake worker's scenario into the world's Kelo home. A worker may start and read it
+// at any moment, so the new scenario takes the old one's place whole, never half written.
 export function writeScenario(world, scenario) {
-  fs.writeFileSync(path.join(world.env.KELO_HOME, 'fake-worker.json'), JSON.stringify(scenario));
+  const file = path.join(world.env.KELO_HOME, 'fake-worker.json');
+  fs.writeFileSync(`${file}.new`, JSON.stringify(scenario));
+  fs.renameSync(`${file}.new`, file);
 }
 
 // Creates a file in the Kelo home: the fake worker's `waitFile` steps go on when it appears.
@@ -629,8 +632,34 @@ export function runningCopies(world) {
   return [...copies].filter((pid) => !copies.has(parentOf(pid))).length;
 }
 
+// The top-level windows the window manager manages, as numbers.
+function managedWindows() {
+  const found = spawnSync('xprop', ['-root', '_NET_CLIENT_LIST'], {
+    encoding: 'utf8',
+    timeout: 20000,
+  });
+  return ((found.stdout || '').match(/0x[0-9a-f]+/gi) || []).map(Number);
+}
+
+// Closes `window` as its title bar's close button does: a close request to the window manager,
+// which asks the program to close it (WM_DELETE_WINDOW). The request names the window, so it
+// needs no keyboard focus; the window manager ignores one for a window it does not manage yet,
+// so this waits until it lists the window among its clients.
+export async function closeWindow(window) {
+  await waitFor('the window manager to manage the window', () =>
+    managedWindows().includes(Number(window)),
+  );
+  const asked = spawnSync('wmctrl', ['-i', '-c', String(window)], {
+    encoding: 'utf8',
+    timeout: 20000,
+  });
+  if (asked.status !== 0) {
+    throw new Error(`wmctrl could not ask to close the window: ${asked.stderr || asked.error}`);
+  }
+}
+
 // Gives `window` the keyboard focus through the window manager and waits until it has it, so
-// that a key the window manager acts on (Alt+F4) reaches the right window.
+// that keys typed next reach it.
 export async function focusWindow(window) {
   await waitFor('the window to take the focus', () => {
     const focused =

@@ -13,6 +13,7 @@ import {
   pairedProbe,
   Session,
   startWindowManager,
+  touchHomeFile,
   waitFor,
   writeScenario,
 } from './driver.mjs';
@@ -50,8 +51,9 @@ const scenario = (world, models) => ({
 
 // The stand-in for curl. Hub reads end with the address; a pull posts to the runner. A pull of
 // the Q8_0 build fails half-way as a runner does when its download breaks; any other pull ends
-// well, and the runner then lists the model (the worker's next probe reports it). Each progress
-// step stays on screen for a second and a half, so a slow poll still sees one.
+// well, and the runner then lists the model (the worker's next probe reports it). A pull holds
+// after its first progress step until the Kelo home has a "pull-go" file, so the test can see
+// the progress on screen however slowly the page polls, and then lets it go on.
 function fakeCurl(world) {
   const bin = path.join(world.root, 'bin');
   fs.mkdirSync(bin);
@@ -62,7 +64,11 @@ const args = process.argv.slice(2);
 const home = process.env.KELO_HOME;
 fs.appendFileSync(path.join(home, 'curl.calls.jsonl'), JSON.stringify(args) + '\\n');
 const say = (value) => process.stdout.write((typeof value === 'string' ? value : JSON.stringify(value)) + '\\n');
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const released = () =>
+  new Promise((resolve) => {
+    const look = () => (fs.existsSync(path.join(home, 'pull-go')) ? resolve() : setTimeout(look, 50));
+    look();
+  });
 const repo = ${JSON.stringify(repo)};
 const hub = {
   ['/api/models?filter=gguf&search=llama&sort=downloads&direction=-1&limit=24']: [
@@ -94,11 +100,10 @@ const hub = {
   if (args.includes('POST')) {
     const model = JSON.parse(args[args.indexOf('-d') + 1]).model;
     say({ status: 'pulling manifest' });
-    await sleep(300);
     const total = model.endsWith(':Q8_0') ? 3421898912 : 2019377696;
     for (const share of [0.12, 0.4, 0.8]) {
       say({ status: 'pulling 6a0746a1ec1a', digest: 'sha256:6a07', total, completed: Math.round(total * share) });
-      await sleep(1500);
+      await released();
       if (model.endsWith(':Q8_0')) {
         say({ error: 'max retries exceeded: unexpected EOF' });
         return;
@@ -109,7 +114,9 @@ const hub = {
     const file = path.join(home, 'fake-worker.json');
     const scenario = JSON.parse(fs.readFileSync(file, 'utf8'));
     scenario.status.steps[0].json.runtimes[0].models.push(model);
-    fs.writeFileSync(file, JSON.stringify(scenario));
+    // In its place whole: the worker's next probe may read it at any moment.
+    fs.writeFileSync(file + '.new', JSON.stringify(scenario));
+    fs.renameSync(file + '.new', file);
     say({ status: 'success' });
     return;
   }
@@ -165,8 +172,7 @@ describe('getting a model', () => {
       `const scope = document.querySelector('.screen:not([hidden])');
        return scope ? scope.innerText : '';`,
     );
-  const waitForText = (what, pattern, timeoutMs = 30000) =>
-    waitFor(what, async () => pattern.test(await shownText()), timeoutMs);
+  const waitForText = (what, pattern) => waitFor(what, async () => pattern.test(await shownText()));
 
   before(async () => {
     windowManager = startWindowManager();
@@ -219,8 +225,9 @@ describe('getting a model', () => {
 
     // Progress as the runner streams it, then the end: a refresh lists the model as had.
     await press(/^Get\s*Q4_K_M$/);
-    await waitForText('the progress', /\d+% — [\d.]+ [MG]B of 2\.0 GB/, 15000);
-    await waitForText('Downloaded', /Downloaded/, 30000);
+    await waitForText('the progress', /\d+% — [\d.]+ [MG]B of 2\.0 GB/);
+    touchHomeFile(world, 'pull-go');
+    await waitForText('Downloaded', /Downloaded/);
     assert.doesNotMatch(await shownText(), /% — /);
     const pull = curlCalls(world).find((call) => call.includes('POST'));
     assert.deepEqual(pull, [
@@ -244,7 +251,7 @@ describe('getting a model', () => {
 
   test('a runner that fails half-way shows its error', async () => {
     await press(/^Get\s*Q8_0$/);
-    await waitForText('the error', /max retries exceeded: unexpected EOF/, 30000);
+    await waitForText('the error', /max retries exceeded: unexpected EOF/);
     const text = await shownText();
     assert.match(text, /Q4_K_M[\s\S]*Downloaded/);
     assert.equal(

@@ -6,8 +6,8 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  closeWindow,
   endLeftovers,
-  focusWindow,
   launchAgain,
   makeWorld,
   output,
@@ -179,8 +179,7 @@ describe('the panel', () => {
       'the panel on screen',
       () => visiblePanels().length === 1 && visiblePanels(),
     );
-    await focusWindow(panel);
-    xdotool('key', '--clearmodifiers', 'alt+F4');
+    await closeWindow(panel);
     await waitFor('the panel to hide', () => visiblePanels().length === 0);
     const dismissed = await waitFor('kelo-dismissed', async () => {
       const heard = await session.execute('return window.__dismissed;');

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  closeWindow,
   endLeftovers,
-  focusWindow,
   isRunning,
   launchAgain,
   makeWorld,
@@ -20,7 +20,6 @@ import {
   visiblePanels,
   waitFor,
   writeScenario,
-  xdotool,
   pairedProbe,
 } from './driver.mjs';
 
@@ -96,8 +95,7 @@ describe('the tray', () => {
       () => visiblePanels().length === 1 && visiblePanels(),
     );
     const placed = await waitFor('the window manager to frame the panel', () => outerFrame(panel));
-    await focusWindow(panel);
-    xdotool('key', '--clearmodifiers', 'alt+F4');
+    await closeWindow(panel);
     await waitFor('the panel to hide', () => visiblePanels().length === 0);
     assert.equal(await watcher.request('click', { label: 'Open Kelo' }), true);
     await waitFor('the panel to come back', () => visiblePanels().length === 1);
