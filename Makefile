@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Test builds never reach the internet: the update server is a closed loopback port.
 TEST_SETTINGS = -DKELO_UPDATE_BASE_URL=http://127.0.0.1:9
 
-.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz test-stress package test-package format clean
+.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz test-stress package test-package bench format clean
 
 deps:
 	scripts/deps
@@ -58,6 +58,15 @@ test-package: package
 	tests/package/install-test $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name) $(BUILD)/package-root
 
 test: test-native test-asan test-ui test-fuzz test-package
+
+# Every benchmark once at a short setting against a Release automation build, then one table of
+# figures, targets and whether each was met (also written to bench/last-run.md). Not part of
+# `make test`: it wants a quiet machine and several minutes.
+BENCH_TARGETS = kelo bench_activity bench_approval_round_trip bench_worker_lines bench_bare_view
+bench: deps
+	cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELO_AUTOMATION=ON $(TEST_SETTINGS)
+	cmake --build $(BUILD)/bench -j $(JOBS) --target $(BENCH_TARGETS)
+	node bench/run.mjs $(BUILD)/bench
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -1,18 +1,21 @@
 // The activity feed on a large audit log: the first call of a run, which reads every byte of a
-// 1 GiB log into the last-use tally, against `wc -l` on the same file, in the same run; and a
+// 1 GiB log into the last-use tally, against `wc -l` on the same file, the two in turns; and a
 // later call that finds 1,000 appended lines.
 //
 // The log is written once into a temporary folder (about 1 GiB; removed at the end), with
 // realistic lines of which about a third name an app. Both sides read it from the page cache.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "audit/activity_command.hpp"
 #include "audit/activity_feed.hpp"
@@ -89,36 +92,47 @@ const audit::PostToPool& blocking_pool() {
   return post;
 }
 
-double seconds_of_wc = 0;
-double seconds_of_first_call = 0;
-
-void WcLines(benchmark::State& state) {
-  const std::string command = "wc -l '" + big_log().path.string() + "' > /dev/null";
-  if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");  // warms the cache
-  double total = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  seconds_of_wc = total / static_cast<double>(state.iterations());
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log_bytes));
+double seconds_of(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void FirstActivityCall(benchmark::State& state) {
-  double total = 0;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const auto middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double first_call_ratio = 0;
+
+// `wc -l` and a first call in turns, so that both meet the same load on a shared machine; the
+// figure is the median of each turn's ratio.
+void FirstCallAgainstWc(benchmark::State& state) {
+  const std::string command = "wc -l '" + big_log().path.string() + "' > /dev/null";
+  if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");  // warms the cache
+  std::vector<double> wc, first, ratios;
   std::uint64_t lines = 0;
   for (auto _ : state) {
+    wc.push_back(seconds_of([&] {
+      if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
+    }));
     audit::ActivityTally fresh;  // as in a new run of the program
-    const auto start = std::chrono::steady_clock::now();
-    const auto reply = audit::activity_reply(big_log().path, fresh, blocking_pool());
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    lines = reply["total"].get<std::uint64_t>();
-    benchmark::DoNotOptimize(reply);
+    first.push_back(seconds_of([&] {
+      const auto reply = audit::activity_reply(big_log().path, fresh, blocking_pool());
+      lines = reply["total"].get<std::uint64_t>();
+      benchmark::DoNotOptimize(reply);
+    }));
+    ratios.push_back(first.back() / wc.back());
+    state.SetIterationTime(first.back());
   }
-  seconds_of_first_call = total / static_cast<double>(state.iterations());
+  first_call_ratio = median(ratios);
+  state.counters["wc_ms"] = median(wc) * 1e3;
+  state.counters["first_ms"] = median(first) * 1e3;
+  state.counters["ratio"] = first_call_ratio;
+  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
   state.counters["lines"] = static_cast<double>(lines);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * log_bytes));
 }
 
 void LaterCallWith1000AppendedLines(benchmark::State& state) {
@@ -132,8 +146,7 @@ void LaterCallWith1000AppendedLines(benchmark::State& state) {
   }
 }
 
-BENCHMARK(WcLines)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(FirstActivityCall)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstCallAgainstWc)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(LaterCallWith1000AppendedLines)
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond)
@@ -146,9 +159,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (seconds_of_wc > 0 && seconds_of_first_call > 0) {
-    std::cout << "first activity call / wc -l on the same 1 GiB log: "
-              << seconds_of_first_call / seconds_of_wc << " (target: 2 or less)\n";
+  if (first_call_ratio > 0) {
+    std::cout << "first activity call / wc -l on the same 1 GiB log, median of the turns: "
+              << first_call_ratio << " (target: 1.1 or less)\n";
   }
   return 0;
 }

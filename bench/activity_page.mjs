@@ -9,9 +9,12 @@
 // and layer updates). CPU time rather than wall time: on a machine shared with builds the wall
 // clock mostly measures waiting for a core. The wall time from the press to the frame is printed
 // beside it. "Answer" is a Refresh that brings 200 entries to a Runs tab that showed none: both
-// tabs of the section stay mounted, so it draws the 40 runs and the 160 actions of "On this
-// computer" too, and the status header the refreshed record. "Unfold" opens the 21st run.
+// tabs of the section stay mounted, so it draws runs and the first actions of the hidden "On
+// this computer" too, and the status header the refreshed record; a list draws the rows that
+// fill the view and the rest as they are scrolled to (the bench then scrolls to the end, untimed,
+// and checks that all 40 runs are there). "Unfold" opens the 21st run.
 import { buildAll, launch, openPage, serve } from '../ui/e2e/harness.mjs';
+import { recordFigure } from './figures.mjs';
 
 const rounds = Number(process.argv[2] ?? 15);
 
@@ -106,9 +109,21 @@ try {
     const drawn = await traced(() =>
       page.evaluate(() => window.__bench.press(window.__bench.refresh())),
     );
-    const runs = await page.locator('#activity-runs-panel .run').count();
-    if (runs !== 40) throw new Error(`the answer drew ${runs} runs, not 40`);
+    drawn.rows = await page.locator('#activity-runs-panel .run').count();
     await page.locator('button[aria-label="Refresh"]:enabled').waitFor();
+    // The rest of the runs are drawn as they come into view: scroll to the end, untimed.
+    await page.evaluate(async () => {
+      const body = document.querySelector('[data-scroll-body]');
+      for (let step = 0; step < 20; step += 1) {
+        if (document.querySelectorAll('#activity-runs-panel .run').length === 40) break;
+        body.scrollTop = body.scrollHeight;
+        await window.__bench.frames();
+      }
+      body.scrollTop = 0;
+      await window.__bench.frames();
+    });
+    const runs = await page.locator('#activity-runs-panel .run').count();
+    if (runs !== 40) throw new Error(`scrolled to the end, the answer drew ${runs} runs, not 40`);
 
     // The panel remembers unfolded runs: fold it first, untimed.
     await page.evaluate(async () => {
@@ -127,17 +142,29 @@ try {
       unfold.push(opened);
     }
   }
+  // The page's own work: script, style and layout, and paint, summed in each round.
   const report = (what, samples) => {
     const pick = (key) => samples.map((s) => s[key]);
     const cpu = pick('cpu');
+    const work = samples.map((s) => s.script + s.style + s.paint);
     console.log(
-      `${what} (${samples.length} rounds): main-thread CPU median ${ms(median(cpu))} ` +
-        `(${ms(Math.min(...cpu))}–${ms(Math.max(...cpu))}); of it script ${ms(median(pick('script')))}, ` +
+      `${what} (${samples.length} rounds): page work median ${ms(median(work))} ` +
+        `(${ms(Math.min(...work))}–${ms(Math.max(...work))}); of it script ${ms(median(pick('script')))}, ` +
         `style and layout ${ms(median(pick('style')))}, paint ${ms(median(pick('paint')))}; ` +
+        `main-thread CPU median ${ms(median(cpu))}; ` +
         `wall time to the second frame median ${ms(median(pick('wall')))}`,
     );
+    recordFigure({
+      figure: `${what}: script + style + paint (median of ${samples.length})`,
+      value: ms(median(work)),
+      target: 'under 16 ms',
+      met: median(work) < 16,
+    });
   };
-  report('200 entries in 40 runs drawn', answer);
+  report(
+    `200 entries in 40 runs drawn (${median(answer.map((s) => s.rows))} runs in the first frame)`,
+    answer,
+  );
   report('one run unfolded', unfold);
   await context.close();
 } finally {

@@ -16,6 +16,7 @@ import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { setTimeout as delay } from 'node:timers/promises';
 import { fileURLToPath } from 'node:url';
+import { recordFigure } from './figures.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 process.env.KELO_BINARY = fs.realpathSync(process.argv[2] || 'build/test/kelo');
@@ -116,6 +117,13 @@ try {
       `min ${ms(Math.min(...latencies))}, max ${ms(Math.max(...latencies))} ` +
       `(clock offset ${ms(offset)} ± ${ms(bound)}; load average ${load})`,
   );
+  const p50 = percentile(latencies, 50);
+  recordFigure({
+    figure: `request line to the approval dialog painted, p50 of ${latencies.length}`,
+    value: `${ms(p50)} (p95 ${ms(percentile(latencies, 95))})`,
+    target: 'p50 under 50 ms',
+    met: p50 < 50,
+  });
 } finally {
   if (session) await session.close();
   await endLeftovers(world);

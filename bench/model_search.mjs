@@ -4,6 +4,7 @@
 //
 //     node bench/model_search.mjs [runs]
 import { buildAll, launch, openPage, serve } from '../ui/e2e/harness.mjs';
+import { recordFigure } from './figures.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const typed = 'qwen2.5 coder instruc'; // 20 characters after the first
@@ -104,6 +105,13 @@ const fmt = (list) =>
   `median ${[...list].sort((a, b) => a - b)[Math.floor(list.length / 2)].toFixed(1)} ms ` +
   `(${Math.min(...list).toFixed(1)}–${Math.max(...list).toFixed(1)})`;
 console.log(`longest frame gap while typing: ${fmt(frames)}`);
+const longest = [...frames].sort((a, b) => a - b)[Math.floor(frames.length / 2)];
+recordFigure({
+  figure: 'model search: longest frame gap while typing (median of runs)',
+  value: `${longest.toFixed(1)} ms`,
+  target: 'no frame over 16 ms',
+  met: longest <= 16.7,
+});
 console.log(`slowest input event (input to paint, 0 = none over 16 ms): ${fmt(events)}`);
 console.log(`script work per keystroke (${work.length} keystrokes): ${fmt(work)}`);
 console.log(`24-result answer to rows painted: ${fmt(renders)}`);

@@ -13,6 +13,7 @@
 // worker is a Node process like the real one: its start-up is the real one's floor, not its cost.
 import fs from 'node:fs';
 import path from 'node:path';
+import { recordFigure } from './figures.mjs';
 
 process.env.KELO_BINARY = fs.realpathSync(process.argv[2] || 'build/test/kelo');
 process.env.KELO_FAKE_WORKER ??= path.resolve('tests/fixtures/worker/worker.mjs');
@@ -165,6 +166,10 @@ try {
   line('shown', 'kelo://status → row shows the word');
   line('painted', 'row shows the word → painted (two frames)');
   line('total', 'pick → painted');
+  recordFigure({
+    figure: `a rule changed in Settings, pick to painted (median of ${samples.length})`,
+    value: `${median(samples.map((s) => s.total)).toFixed(0)} ms`,
+  });
 } finally {
   if (session) await session.close();
   await endLeftovers(world);

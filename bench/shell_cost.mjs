@@ -1,9 +1,11 @@
 // What the desktop shell costs: time from start to the page's loaded first frame, the memory
 // of the program with WebKit's processes once idle (PSS), and idle CPU and wake-ups over a
-// quiet minute. Runs the real program (an automation build) under a virtual display:
+// quiet minute. Runs the real program (an automation build) under a virtual display, and in
+// turns with it a bare web view (bench/bare_view, built as bench_bare_view) started the same
+// way, and prints the program's figures as ratios to the bare view's:
 //
 //   dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" \
-//     node bench/shell_cost.mjs build/test/kelo [runs] [idle seconds]
+//     node bench/shell_cost.mjs build/test/kelo [runs] [idle seconds] [bare view]
 //
 // Set WEBKIT_DISABLE_DMABUF_RENDERER or WEBKIT_DISABLE_COMPOSITING_MODE around it to compare.
 //
@@ -14,11 +16,14 @@
 // it (WebKit's, the worker's) spent until the load event: on a machine shared with builds, that
 // figure moves far less than wall time.
 import fs from 'node:fs';
+import path from 'node:path';
 import { setTimeout as delay } from 'node:timers/promises';
+import { recordFigure } from './figures.mjs';
 
 process.env.KELO_BINARY = fs.realpathSync(process.argv[2] || 'build/test/kelo');
 const runs = Number(process.argv[3] || 5);
 const idleSeconds = Number(process.argv[4] || 60);
+const bareView = process.argv[5] ? fs.realpathSync(process.argv[5]) : null;
 const { endLeftovers, makeWorld, Session, waitFor } = await import('../tests/shell/e2e/driver.mjs');
 
 const ticksPerSecond = 100;
@@ -101,11 +106,15 @@ function wakeupsBetween(before, after) {
   return count;
 }
 
-const paints = [];
-const startCpu = [];
-let idle;
-for (let run = -1; run < runs; run += 1) {
+// One start of `program` in a world of its own: its wall time and CPU time to the page's load
+// event and, when `idle` is set, its idle figures over that many seconds.
+async function measure(program, idleFor) {
   const world = makeWorld('bench');
+  if (program) {
+    world.program = `${world.program}-${path.basename(program)}`;
+    fs.copyFileSync(program, world.program);
+    fs.chmodSync(world.program, 0o755);
+  }
   const session = await Session.start(world);
   try {
     const pid = await waitFor('the program', () => programPid(world));
@@ -119,42 +128,95 @@ for (let run = -1; run < runs; run += 1) {
     );
     const cpu = tree(pid).reduce((sum, p) => sum + stat(p).cpu, 0);
     const started = (bootTime + stat(pid).start / ticksPerSecond) * 1000;
-    if (run < 0) continue; // the warm-up start
-    paints.push(paint - started);
-    startCpu.push((cpu / ticksPerSecond) * 1000);
-    if (run === runs - 1) {
+    const measured = { wall: paint - started, cpu: (cpu / ticksPerSecond) * 1000 };
+    if (idleFor) {
       await delay(5000);
       const pids = tree(pid);
       const cpuBefore = pids.reduce((sum, p) => sum + stat(p).cpu, 0);
       const ownBefore = stat(pid).cpu;
       const wakeBefore = switches(pid);
-      await delay(idleSeconds * 1000);
+      await delay(idleFor * 1000);
       const cpuAfter = pids.reduce((sum, p) => sum + stat(p).cpu, 0);
-      idle = {
+      measured.idle = {
         pss: pssMegabytes(pids),
         processes: pids.length,
-        cpuPercent: ((cpuAfter - cpuBefore) / ticksPerSecond / idleSeconds) * 100,
+        cpuPercent: ((cpuAfter - cpuBefore) / ticksPerSecond / idleFor) * 100,
         ownCpuTicks: stat(pid).cpu - ownBefore,
         ownWakeups: wakeupsBetween(wakeBefore, switches(pid)),
       };
     }
+    return measured;
   } finally {
     await session.close();
-    endLeftovers(world);
+    await endLeftovers(world);
     world.cleanup();
   }
 }
-const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log(
-  `start to the page's load event: median ${median(paints).toFixed(0)} ms ` +
-    `(runs: ${paints.map((p) => p.toFixed(0)).join(', ')} ms)`,
-);
-console.log(
-  `CPU until the load event, the program and the processes below it: median ${median(startCpu).toFixed(0)} ms ` +
-    `(runs: ${startCpu.map((p) => p.toFixed(0)).join(', ')} ms)`,
-);
-console.log(
-  `idle: PSS ${idle.pss.toFixed(1)} MB across ${idle.processes} processes; ` +
-    `CPU ${idle.cpuPercent.toFixed(2)} % of one core over ${idleSeconds} s; ` +
-    `the program's own process: ${idle.ownCpuTicks} CPU ticks, ${idle.ownWakeups} context switches`,
-);
+
+// Kelo and the bare view in turns, each turn's order swapped, after one unmeasured start of each.
+const kelo = [];
+const bare = [];
+for (let run = -1; run < runs; run += 1) {
+  const last = run === runs - 1;
+  const order = run % 2 === 0 || !bareView ? ['kelo', 'bare'] : ['bare', 'kelo'];
+  for (const which of order) {
+    if (which === 'bare' && !bareView) continue;
+    const measured = await measure(which === 'bare' ? bareView : null, last ? idleSeconds : 0);
+    if (run >= 0) (which === 'bare' ? bare : kelo).push(measured);
+  }
+}
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+const list = (values, unit) => values.map((v) => v.toFixed(0)).join(', ') + ` ${unit}`;
+function describe(name, samples) {
+  const walls = samples.map((s) => s.wall);
+  const cpus = samples.map((s) => s.cpu);
+  const { idle } = samples.at(-1);
+  console.log(`${name}:`);
+  console.log(
+    `  start to the page's load event: median ${median(walls).toFixed(0)} ms (runs: ${list(walls, 'ms')})`,
+  );
+  console.log(
+    `  CPU until the load event, the program and the processes below it: median ` +
+      `${median(cpus).toFixed(0)} ms (runs: ${list(cpus, 'ms')})`,
+  );
+  console.log(
+    `  idle: PSS ${idle.pss.toFixed(1)} MB across ${idle.processes} processes; ` +
+      `CPU ${idle.cpuPercent.toFixed(2)} % of one core over ${idleSeconds} s; ` +
+      `the program's own process: ${idle.ownCpuTicks} CPU ticks, ${idle.ownWakeups} context switches`,
+  );
+}
+describe('Kelo', kelo);
+if (bareView) {
+  describe('the bare web view', bare);
+  // Each turn's ratio, so that both sides of one meet the same load.
+  const ratio = (key) => median(kelo.map((k, i) => k[key] / bare[i][key]));
+  const ratios = {
+    cpu: ratio('cpu'),
+    wall: ratio('wall'),
+    pss: kelo.at(-1).idle.pss / bare.at(-1).idle.pss,
+  };
+  console.log(
+    `Kelo to the bare web view (median of ${kelo.length} turns): start CPU ${ratios.cpu.toFixed(2)}×, ` +
+      `start wall time ${ratios.wall.toFixed(2)}×, idle PSS ${ratios.pss.toFixed(2)}×`,
+  );
+  recordFigure({
+    figure: `shell start CPU to a bare web view's (median of ${kelo.length} turns)`,
+    value: `${ratios.cpu.toFixed(2)}× (${median(kelo.map((s) => s.cpu)).toFixed(0)} ms)`,
+    target: '1.1× or less',
+    met: ratios.cpu <= 1.1,
+  });
+  recordFigure({
+    figure: `shell start wall time to a bare web view's (median of ${kelo.length} turns)`,
+    value: `${ratios.wall.toFixed(2)}× (${median(kelo.map((s) => s.wall)).toFixed(0)} ms)`,
+  });
+  recordFigure({
+    figure: "shell idle PSS to a bare web view's",
+    value: `${ratios.pss.toFixed(2)}× (${kelo.at(-1).idle.pss.toFixed(0)} MB)`,
+    target: '1.1× or less',
+    met: ratios.pss <= 1.1,
+  });
+}

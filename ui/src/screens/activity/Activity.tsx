@@ -1,7 +1,7 @@
 // The Activity section: "Runs", one row per run with its actions folded under it, and "On this
 // computer", every action on its own. Each action opens its own page.
 import type { JSX } from "preact";
-import { useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { ActivityEntry, Status } from "../../contract";
 import { EmptyState, Group, LetterTile, Note } from "../../controls/Blocks";
 import { Icon } from "../../controls/Icon";
@@ -19,9 +19,68 @@ import {
   runTitle,
   sentenceOf,
   timeWords,
+  type DayGroup,
   type Run,
 } from "./rules";
 import "./activity.css";
+
+// A long list draws the rows that fill the panel and a few more, then the next ones each time
+// the end of what is drawn comes within half a screen of the view: a large answer costs one frame,
+// not every row at once, and a hidden tab draws no more than its first rows until it shows.
+const firstRows = 16;
+const moreRows = 16;
+
+function useRowsInView(total: number): {
+  limit: number;
+  edge: JSX.Element | null;
+} {
+  const [limit, setLimit] = useState(firstRows);
+  const edge = useRef<HTMLDivElement>(null);
+  const drawnAll = limit >= total;
+  useEffect(() => {
+    // A shorter answer (none at all, say) starts again from the first rows.
+    const needed = Math.max(total, firstRows);
+    if (limit > needed) {
+      setLimit(needed);
+      return;
+    }
+    const node = edge.current;
+    if (drawnAll || !node) return;
+    if (typeof IntersectionObserver === "undefined") {
+      setLimit(total);
+      return;
+    }
+    // Watched again after each step: while the edge stays near the view, another step follows.
+    const observer = new IntersectionObserver(
+      (seen) => {
+        if (seen.some((entry) => entry.isIntersecting)) setLimit((drawn) => drawn + moreRows);
+      },
+      { root: node.closest("[data-scroll-body]"), rootMargin: "0px 0px 50% 0px" },
+    );
+    observer.observe(node);
+    return () => observer.disconnect();
+  }, [limit, total, drawnAll]);
+  return {
+    limit,
+    edge: drawnAll ? null : <div class="rows-edge" ref={edge} aria-hidden="true" />,
+  };
+}
+
+// The groups cut to their first `limit` items in all; a group's count stays its whole count.
+function firstOf<T>(
+  groups: readonly DayGroup<T>[],
+  limit: number,
+): { group: DayGroup<T>; shown: T[] }[] {
+  const cut: { group: DayGroup<T>; shown: T[] }[] = [];
+  let left = limit;
+  for (const group of groups) {
+    if (left <= 0) break;
+    const shown = group.items.length > left ? group.items.slice(0, left) : group.items;
+    cut.push({ group, shown });
+    left -= shown.length;
+  }
+  return cut;
+}
 
 function useAppsById(): Map<string, AppListItem> {
   const status = useStore().status.value;
@@ -151,6 +210,7 @@ export function RunsTab({ nav }: { nav: Navigation }): JSX.Element {
   // Which runs are unfolded lives with the panel, by run id.
   const [unfolded, setUnfolded] = useState<ReadonlySet<string>>(() => new Set());
   const groups = useMemo(() => groupByDay(buildRuns(entries), (run) => run.time), [entries]);
+  const rows = useRowsInView(groups.reduce((sum, group) => sum + group.items.length, 0));
   if (groups.length === 0) {
     return (
       <EmptyState
@@ -169,13 +229,13 @@ export function RunsTab({ nav }: { nav: Navigation }): JSX.Element {
   const open = (entry: ActivityEntry) => nav.open({ kind: "activity-item", entry });
   return (
     <div class="activity">
-      {groups.map((group, at) => (
+      {firstOf(groups, rows.limit).map(({ group, shown }, at) => (
         <Group
           key={at}
           title={group.label || undefined}
           aside={<span class="group-count">{group.items.length}</span>}
         >
-          {group.items.map((run) => (
+          {shown.map((run) => (
             <RunRow
               key={run.id}
               run={run}
@@ -188,6 +248,7 @@ export function RunsTab({ nav }: { nav: Navigation }): JSX.Element {
           ))}
         </Group>
       ))}
+      {rows.edge}
     </div>
   );
 }
@@ -204,6 +265,7 @@ export function MachineTab({ nav }: { nav: Navigation }): JSX.Element {
       ),
     [entries],
   );
+  const rows = useRowsInView(groups.reduce((sum, group) => sum + group.items.length, 0));
   if (groups.length === 0) {
     return (
       <EmptyState
@@ -217,7 +279,7 @@ export function MachineTab({ nav }: { nav: Navigation }): JSX.Element {
   const open = (entry: ActivityEntry) => nav.open({ kind: "activity-item", entry });
   return (
     <div class="activity">
-      {groups.map((group, at) => {
+      {firstOf(groups, rows.limit).map(({ group, shown }, at) => {
         const refused = group.items.filter(isDenied).length;
         return (
           <Group
@@ -231,7 +293,7 @@ export function MachineTab({ nav }: { nav: Navigation }): JSX.Element {
               )
             }
           >
-            {group.items.map((entry, index) => (
+            {shown.map((entry, index) => (
               <ActionRow
                 key={index}
                 entry={entry}
@@ -242,6 +304,7 @@ export function MachineTab({ nav }: { nav: Navigation }): JSX.Element {
           </Group>
         );
       })}
+      {rows.edge}
       <Note>Open one to see exactly what it touched, and to change the rule it fell under.</Note>
     </div>
   );
