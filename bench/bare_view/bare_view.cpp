@@ -38,6 +38,18 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), data);
 }
 
+// The page comes from a scheme of the program's own, as the panel's does, so that the page has
+// the navigation timing the bench reads (a page loaded as text at about:blank has none).
+void answer_page(WebKitURISchemeRequest* request, gpointer) {
+  GInputStream* stream = g_memory_input_stream_new_from_data(page, sizeof page - 1, nullptr);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(sizeof page - 1));
+  webkit_uri_scheme_response_set_content_type(response, "text/html");
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
 std::string folder(const char* base) {
   return std::string(base) + "/kelo-bare-view/webkit";
 }
@@ -59,6 +71,7 @@ int main(int argc, char** argv) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   webkit_web_context_set_automation_allowed(context, TRUE);
+  webkit_web_context_register_uri_scheme(context, "bare-view", answer_page, nullptr, nullptr);
 
   WebKitSettings* settings = webkit_settings_new_with_settings(
       "enable-developer-extras", TRUE, "enable-page-cache", FALSE,
@@ -80,7 +93,7 @@ int main(int argc, char** argv) {
   g_signal_connect_swapped(program.view, "close", G_CALLBACK(gtk_widget_destroy), program.window);
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &program);
 
-  webkit_web_view_load_html(program.view, page, "about:blank");
+  webkit_web_view_load_uri(program.view, "bare-view://page/index.html");
   gtk_widget_show_all(program.window);
   gtk_main();
   g_object_unref(context);
