@@ -69,16 +69,37 @@ function tree(root) {
   return all;
 }
 
-function pssMegabytes(pids) {
-  let kilobytes = 0;
-  for (const pid of pids) {
-    try {
-      kilobytes += Number(
-        /Pss:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))[1],
-      );
-    } catch {}
+function pssOf(pid) {
+  try {
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return Number(/Pss:\s+(\d+)/.exec(rollup)[1]) / 1024;
+  } catch {
+    return 0;
   }
-  return kilobytes / 1024;
+}
+
+function pssMegabytes(pids) {
+  return pids.reduce((sum, pid) => sum + pssOf(pid), 0);
+}
+
+// A process's name, the program's own standing for all of its copies.
+function nameOf(pid, program) {
+  try {
+    if (fs.readlinkSync(`/proc/${pid}/exe`) === program) return 'the program';
+    return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return '?';
+  }
+}
+
+// `value` of each process summed by name: the figure split by process.
+function byName(pids, program, value) {
+  const sums = new Map();
+  for (const pid of pids) {
+    const name = nameOf(pid, program);
+    sums.set(name, (sums.get(name) ?? 0) + value(pid));
+  }
+  return sums;
 }
 
 // Every thread's voluntary and involuntary switches (each a wake-up or a preemption), by thread.
@@ -126,9 +147,14 @@ async function measure(program, idleFor) {
          return entry && entry.loadEventEnd > 0 ? performance.timeOrigin + entry.loadEventEnd : 0;`,
       ),
     );
-    const cpu = tree(pid).reduce((sum, p) => sum + stat(p).cpu, 0);
+    const atLoad = tree(pid);
+    const cpu = atLoad.reduce((sum, p) => sum + stat(p).cpu, 0);
     const started = (bootTime + stat(pid).start / ticksPerSecond) * 1000;
-    const measured = { wall: paint - started, cpu: (cpu / ticksPerSecond) * 1000 };
+    const measured = {
+      wall: paint - started,
+      cpu: (cpu / ticksPerSecond) * 1000,
+      cpuByProcess: byName(atLoad, world.program, (p) => (stat(p).cpu / ticksPerSecond) * 1000),
+    };
     if (idleFor) {
       await delay(5000);
       const pids = tree(pid);
@@ -139,6 +165,7 @@ async function measure(program, idleFor) {
       const cpuAfter = pids.reduce((sum, p) => sum + stat(p).cpu, 0);
       measured.idle = {
         pss: pssMegabytes(pids),
+        pssByProcess: byName(pids, world.program, pssOf),
         processes: pids.length,
         cpuPercent: ((cpuAfter - cpuBefore) / ticksPerSecond / idleFor) * 100,
         ownCpuTicks: stat(pid).cpu - ownBefore,
@@ -189,9 +216,24 @@ function describe(name, samples) {
       `the program's own process: ${idle.ownCpuTicks} CPU ticks, ${idle.ownWakeups} context switches`,
   );
 }
+// Each process's median CPU until the load event and its idle PSS, by name.
+function processes(samples) {
+  const names = new Set(samples.flatMap((s) => [...s.cpuByProcess.keys()]));
+  const { pssByProcess } = samples.at(-1).idle;
+  for (const name of pssByProcess.keys()) names.add(name);
+  return [...names]
+    .map((name) => {
+      const cpu = median(samples.map((s) => s.cpuByProcess.get(name) ?? 0));
+      const pss = pssByProcess.get(name) ?? 0;
+      return `${name} ${cpu.toFixed(0)} ms, ${pss.toFixed(1)} MB`;
+    })
+    .join('; ');
+}
 describe('Kelo', kelo);
+console.log(`  by process (CPU until the load event, idle PSS): ${processes(kelo)}`);
 if (bareView) {
   describe('the bare web view', bare);
+  console.log(`  by process (CPU until the load event, idle PSS): ${processes(bare)}`);
   // Each turn's ratio, so that both sides of one meet the same load.
   const ratio = (key) => median(kelo.map((k, i) => k[key] / bare[i][key]));
   const ratios = {

@@ -18,7 +18,7 @@ namespace kelo::audit {
 using PostToPool = std::function<void(std::function<void()> task)>;
 
 struct PassLimits {
-  std::size_t chunk_bytes = 65'536;            // read no more than this at once
+  std::size_t chunk_bytes = 262'144;           // read no more than this at once
   std::uint64_t min_part_bytes = 16ull << 20;  // no part shorter than this
   unsigned max_parts = 4;                      // the tally passes the processor cores, at most 4
 };

@@ -127,6 +127,41 @@ TEST(TallyPass, PartsCountedSideBySideJoinToTheSingleReading) {
   }
 }
 
+TEST(TallyPass, TwoPartsGiveTheSingleReadingWhereverTheySplit) {
+  // The log's length moves the border between two parts (and three) across every byte of it:
+  // on an LF, right after one, inside a short line and inside one longer than a read, inside
+  // the quoted key and the values the reader keeps.
+  Pool pool;
+  kelo::test::TempFolder folder;
+  const auto path = folder / "audit.log";
+  std::string log;
+  for (int i = 0; i < 12; ++i) {
+    log += R"({"at":"2025-01-1)" + std::to_string(i % 10) + R"(","appId":"app-)" +
+           std::to_string(i % 4) + R"(","tool":"Read"})" + "\n";
+    if (i % 3 == 0) log += "{\"runId\":\"r\"}\n\n";
+    if (i == 7) log += R"({"appId":"long","at":"z","task":")" + std::string(2'500, 'L') + "\"}\n";
+  }
+  kelo::test::write_file(path, log);
+  const auto single = [&](std::uint64_t length) {
+    TallyCounts counts;
+    const auto after = count_log(path, 0, length, counts, pool.post, PassLimits{1000, 1, 1});
+    return std::make_pair(after, counts);
+  };
+  for (std::uint64_t length = 0; length <= log.size(); ++length) {
+    const auto [single_after, single_counts] = single(length);
+    const auto reference = test::reference_tally(std::string_view(log).substr(0, length));
+    ASSERT_EQ(single_after, reference.consumed) << length;
+    for (const unsigned parts : {2u, 3u}) {
+      TallyCounts counts;
+      const auto after = count_log(path, 0, length, counts, pool.post, PassLimits{1000, 1, parts});
+      const auto label = std::to_string(parts) + " parts of " + std::to_string(length) + " bytes";
+      ASSERT_EQ(after, single_after) << label;
+      ASSERT_EQ(counts.total, single_counts.total) << label;
+      ASSERT_EQ(counts.last_by_app, single_counts.last_by_app) << label;
+    }
+  }
+}
+
 TEST(TallyPass, AddsToTheCountsSoFarAndStopsAtTheGivenLength) {
   Pool pool;
   kelo::test::TempFolder folder;

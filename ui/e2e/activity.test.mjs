@@ -84,6 +84,59 @@ describe("activity", () => {
     await context.close();
   });
 
+  it("draws a long list's first rows, and the rest as they are scrolled or tabbed to", async () => {
+    const { page, context, problems } = await openActivity("?activity=large");
+    const runs = runsPanel(page);
+    await runs.locator(".run").first().waitFor();
+    const counted = async (panel) =>
+      (await panel.locator(".group-count").allTextContents()).reduce(
+        (sum, n) => sum + Number(n),
+        0,
+      );
+    const drawnAtFirst = await runs.locator(".run").count();
+    assert.ok(drawnAtFirst >= 10 && drawnAtFirst < 40, `${drawnAtFirst} runs drawn at first`);
+    // A group cut short still counts all of its runs.
+    assert.ok((await counted(runs)) > drawnAtFirst);
+    await noViolations(page, "a long list of runs");
+
+    // Scrolling to the end draws the rest, in order, a step at a time.
+    const body = page.locator("[data-scroll-body]");
+    for (let step = 0; step < 10; step += 1) {
+      const drawn = await runs.locator(".run").count();
+      if (drawn === 40) break;
+      await body.evaluate((element) => (element.scrollTop = element.scrollHeight));
+      await page.waitForFunction(
+        (before) => document.querySelectorAll("#activity-runs-panel .run").length > before,
+        drawn,
+      );
+    }
+    assert.equal(await runs.locator(".run").count(), 40);
+    assert.equal(await counted(runs), 40);
+    assert.equal(await runs.locator(".rows-edge").count(), 0);
+
+    // The hidden tab drew only its first rows; moving through them with the keyboard brings
+    // the next ones in.
+    await page.getByRole("tab", { name: "On this computer" }).click();
+    const machine = machinePanel(page);
+    await machine.locator(".action-row").first().waitFor();
+    const actions = machine.locator(".action-row button");
+    const before = await actions.count();
+    assert.ok(before < 160, `${before} actions drawn at first`);
+    await actions.nth(before - 1).focus();
+    await page.waitForFunction(
+      (drawn) => document.querySelectorAll("#activity-machine-panel .action-row").length > drawn,
+      before,
+    );
+    await page.keyboard.press("Tab");
+    assert.equal(
+      await page.evaluate(() => document.activeElement?.closest(".action-row") !== null),
+      true,
+      "the next action takes the focus",
+    );
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   it("shows the empty states of both tabs", async () => {
     const { page, context, problems } = await openActivity("");
     await runsPanel(page).getByText("No runs yet").waitFor();
