@@ -5,6 +5,7 @@
 // The log is written once into a temporary folder (about 1 GiB; removed at the end), with
 // realistic lines of which about a third name an app. Both sides read it from the page cache.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -104,6 +105,15 @@ double median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// CPU seconds so far: this process's (every thread, the pool's included) or its waited-for
+// children's.
+double cpu_seconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 double first_call_ratio = 0;
 
 // `wc -l` and a first call in turns, so that both meet the same load on a shared machine; the
@@ -111,18 +121,22 @@ double first_call_ratio = 0;
 void FirstCallAgainstWc(benchmark::State& state) {
   const std::string command = "wc -l '" + big_log().path.string() + "' > /dev/null";
   if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");  // warms the cache
-  std::vector<double> wc, first, ratios;
+  std::vector<double> wc, first, ratios, wc_cpu, first_cpu;
   std::uint64_t lines = 0;
   for (auto _ : state) {
+    const double children_before = cpu_seconds(RUSAGE_CHILDREN);
     wc.push_back(seconds_of([&] {
       if (std::system(command.c_str()) != 0) state.SkipWithError("wc failed");
     }));
+    wc_cpu.push_back(cpu_seconds(RUSAGE_CHILDREN) - children_before);
     audit::ActivityTally fresh;  // as in a new run of the program
+    const double own_before = cpu_seconds(RUSAGE_SELF);
     first.push_back(seconds_of([&] {
       const auto reply = audit::activity_reply(big_log().path, fresh, blocking_pool());
       lines = reply["total"].get<std::uint64_t>();
       benchmark::DoNotOptimize(reply);
     }));
+    first_cpu.push_back(cpu_seconds(RUSAGE_SELF) - own_before);
     ratios.push_back(first.back() / wc.back());
     state.SetIterationTime(first.back());
   }
@@ -133,6 +147,10 @@ void FirstCallAgainstWc(benchmark::State& state) {
   state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
   state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
   state.counters["lines"] = static_cast<double>(lines);
+  // CPU time, which a loaded machine inflates far less than wall time: the first call's on all
+  // cores against `wc -l`'s on one.
+  state.counters["wc_cpu_ms"] = median(wc_cpu) * 1e3;
+  state.counters["first_cpu_ms"] = median(first_cpu) * 1e3;
 }
 
 void LaterCallWith1000AppendedLines(benchmark::State& state) {

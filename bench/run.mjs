@@ -93,7 +93,9 @@ const ms = (value) => `${value.toFixed(1)} ms`;
   if (first) {
     rows.push({
       figure: 'first `activity` call on a 1 GiB log, to `wc -l` (median of 5 turns)',
-      value: `${first.ratio.toFixed(2)}× (${ms(first.first_ms)} to ${ms(first.wc_ms)})`,
+      value:
+        `${first.ratio.toFixed(2)}× (${ms(first.first_ms)} to ${ms(first.wc_ms)}; CPU ` +
+        `${ms(first.first_cpu_ms)} on all cores to ${ms(first.wc_cpu_ms)})`,
       target: '1.1× or less',
       met: first.ratio <= 1.1,
     });

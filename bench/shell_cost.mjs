@@ -141,11 +141,15 @@ async function measure(program, idleFor) {
     const pid = await waitFor('the program', () => programPid(world));
     // WebKitGTK keeps no paint timing entries: the load event's end (the page's script has run
     // and its first frame is due) stands for the first paint.
-    const paint = await waitFor('the page to load', () =>
-      session.execute(
-        `const [entry] = performance.getEntriesByType('navigation');
+    // A loaded machine may take far longer than a test would wait: this one waits two minutes.
+    const paint = await waitFor(
+      'the page to load',
+      () =>
+        session.execute(
+          `const [entry] = performance.getEntriesByType('navigation');
          return entry && entry.loadEventEnd > 0 ? performance.timeOrigin + entry.loadEventEnd : 0;`,
-      ),
+        ),
+      120_000,
     );
     const atLoad = tree(pid);
     const cpu = atLoad.reduce((sum, p) => sum + stat(p).cpu, 0);
