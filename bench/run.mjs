@@ -63,11 +63,13 @@ const ms = (value) => `${value.toFixed(1)} ms`;
 // The page's size, as its build reports it.
 {
   const dist = path.join(build, 'page', 'dist');
+  const source = path.join(os.tmpdir(), `kelo-bench-page-${process.pid}.cpp`);
   const out = run('page size', process.execPath, [
     path.join(root, 'ui', 'scripts', 'embed.mjs'),
     dist,
-    path.join(os.tmpdir(), `kelo-bench-page-${process.pid}.cpp`),
+    source,
   ]);
+  fs.rmSync(source, { force: true });
   const found = out && /script \+ style ([\d.]+) KB.*all \d+ files ([\d.]+) KB/.exec(out);
   if (found) {
     const [code, all] = [Number(found[1]), Number(found[2])];
