@@ -102,17 +102,19 @@ describe("runs", () => {
       total: 8,
       lastByApp: {},
     };
-    store.approvals.request.value = {
-      approvalId: "a1",
-      runId: "r1",
-      tool: "Bash",
-      input: { command: "make" },
-      cwd: "",
-      kind: "tool",
-      app: "Notes",
-    };
+    store.approvals.waiting.value = [
+      {
+        approvalId: "a1",
+        runId: "r1",
+        tool: "Bash",
+        input: { command: "make" },
+        cwd: "",
+        kind: "tool",
+        app: "Notes",
+      },
+    ];
     await act(async () => {
-      store.approvals.answer("deny");
+      store.approvals.dismiss();
       await new Promise((done) => setTimeout(done, 0));
     });
     const row = within(runsPanel()).getByRole("button", { name: /Worked for Notes/ });
