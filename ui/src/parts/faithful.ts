@@ -79,3 +79,10 @@ export function faithfulPieces(value: string, code = false): Piece[] {
   }
   return pieces;
 }
+
+// The same text on one plain line (for a desktop notification): hidden characters as their
+// code points, every other character as it is.
+export const showHidden = (value: string): string =>
+  faithfulPieces(value)
+    .map((piece) => ("text" in piece ? piece.text : piece.kind === "break" ? "\n" : "\t"))
+    .join("");
