@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { faithfulPieces, type Piece } from "./faithful";
+import { faithfulPieces, initialOf, type Piece } from "./faithful";
 
 // Pieces written short: text as itself, [U+…] for an escape, ⏎ a break, ⇥ a tab, {…} a gap,
 // <…> an isolated right-to-left stretch.
@@ -83,5 +83,17 @@ describe("faithful pieces", () => {
     expect(short(faithfulPieces(value, true))).toBe(shown);
     // Words are left to the browser's own ordering inside their isolate.
     expect(faithfulPieces(value).some((p) => p.kind === "rtl")).toBe(false);
+  });
+});
+
+describe("a name's initial", () => {
+  it.each([
+    ["notes", "N"],
+    ["\u202Eevil", "E"],
+    ["\u200B \u3164ab", "A"],
+    ["\u{1F600}x", "\u{1F600}"],
+    ["\u202E", "?"],
+  ])("%j starts with %j", (name, letter) => {
+    expect(initialOf(name)).toBe(letter);
   });
 });

@@ -86,3 +86,11 @@ export const showHidden = (value: string): string =>
   faithfulPieces(value)
     .map((piece) => ("text" in piece ? piece.text : piece.kind === "break" ? "\n" : "\t"))
     .join("");
+
+// The first character of a name that draws as itself, in upper case, for a letter tile; a
+// bidirectional control in front of a name must not reach the tile (or the line it sits on).
+export function initialOf(name: string, fallback = "?"): string {
+  const chars = Array.from(name);
+  const first = chars.find((char, i) => char.trim() !== "" && shownAsIs(char, chars[i - 1]));
+  return (first ?? fallback).toUpperCase();
+}

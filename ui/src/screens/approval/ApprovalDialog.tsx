@@ -7,6 +7,7 @@ import type { ApprovalRequest } from "../../contract";
 import { useFocusOnMount } from "../../controls/focusOnMount";
 import { ReturnButtons } from "../../controls/ReturnButtons";
 import { ProductMark } from "../../glyph/ProductMark";
+import { initialOf } from "../../parts/faithful";
 import { FaithfulText } from "../../parts/FaithfulText";
 import { useStore } from "../../store/root";
 import "../../styles/dialog.css";
@@ -240,7 +241,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
       >
         <header class="approval-top">
           <span class="asker-tile" aria-hidden="true">
-            {Array.from(who)[0]?.toUpperCase()}
+            {initialOf(who)}
           </span>
           <span class="asker">
             <span class="asker-name">
