@@ -314,9 +314,10 @@ describe("consent dialog", () => {
         range.selectNodeContents(node);
         return range.getClientRects()[0];
       };
-      // Reading order on screen: by line, then from the left.
+      // Reading order on screen: by line (a boxed escape sits a little lower on its line),
+      // then from the left.
       const before = (a, b) =>
-        a.top < b.top - 2 || (Math.abs(a.top - b.top) <= 2 && a.left < b.left);
+        a.top < b.top - 8 || (Math.abs(a.top - b.top) <= 8 && a.left < b.left);
       const pieces = texts.filter((t) => t.data.trim() !== "").map((t) => [t.data, rectOf(t)]);
       const last = pieces.at(-1);
       const mark = value.querySelector(".ft-mark").getBoundingClientRect();
@@ -327,7 +328,7 @@ describe("consent dialog", () => {
           const r = e.getBoundingClientRect();
           return r.width > 10 && r.height > 8;
         }),
-        newLine: last[1].top > mark.top + 2 && last[1].left < mark.left,
+        newLine: last[1].top > mark.top + 8 && last[1].left < mark.left,
       };
     });
     assert.deepEqual(drawn, {

@@ -223,6 +223,18 @@ describe("approval dialog", () => {
     expect(answers()[1]).toEqual({ approvalId: "a-read", decision: "allow", remember: false });
   });
 
+  it("arms again when the window comes back into view, keeping what was ticked", async () => {
+    await ask(approvalRequests.folder);
+    fireEvent.click(screen.getByRole("checkbox"));
+    act(() => void document.dispatchEvent(new Event("visibilitychange")));
+    await settle();
+    await press("Allow this folder");
+    expect(answers()).toEqual([]);
+    await advance(armingMs);
+    await press("Allow this folder");
+    expect(answers()).toEqual([{ approvalId: "a-folder", decision: "allow", remember: true }]);
+  });
+
   it("keeps every waiting request and shows the next when the newest leaves", async () => {
     await ask(approvalRequests.folder);
     await ask(approvalRequests.read);
