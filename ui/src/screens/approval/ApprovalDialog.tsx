@@ -210,7 +210,9 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
   const [remember, setRemember] = useState(false);
   const heading = useRef<HTMLHeadingElement>(null);
   useFocusOnMount(heading);
-  // Escape is "Not now", once the request is armed like the buttons.
+  // Escape is "Not now", armed like the buttons: a key meant for what was on screen before must
+  // not settle a request nobody has read, even with a no. Closing the window still answers at
+  // once.
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || event.defaultPrevented) return;
