@@ -91,6 +91,8 @@ export class ScriptedCore implements KeloBridge {
   readonly calls: Call[] = [];
   drags = 0;
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
+  // Who waits for the page to listen for an event, by event.
+  private readonly awaitingListener = new Map<string, (() => void)[]>();
   // Commands held until released by a test, by name.
   private readonly held = new Map<string, (() => void)[]>();
   private readonly holding = new Set<string>();
@@ -114,9 +116,22 @@ export class ScriptedCore implements KeloBridge {
     if (!set) this.listeners.set(event, (set = new Set()));
     const entry = (payload: unknown) => callback(payload);
     set.add(entry);
+    for (const ready of this.awaitingListener.get(event) ?? []) ready();
+    this.awaitingListener.delete(event);
     return () => {
       set!.delete(entry);
     };
+  }
+
+  // Resolves once the page listens for `event` (at once if it already does), so an event sent
+  // just after the page loaded is never sent before anyone hears it.
+  whenListening(event: EventName): Promise<void> {
+    if (this.listenerCount(event) > 0) return Promise.resolve();
+    return new Promise((ready) => {
+      const waiting = this.awaitingListener.get(event) ?? [];
+      waiting.push(ready);
+      this.awaitingListener.set(event, waiting);
+    });
   }
 
   listenerCount(event: string): number {

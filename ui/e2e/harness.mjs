@@ -102,6 +102,18 @@ export async function openPage(browser, server, query = "", options = {}) {
   return { page, context, problems };
 }
 
+// Sends `event` from the scripted core once the page listens for it: right after the page has
+// loaded it may not have subscribed yet, and an event sent then would be lost.
+export const emit = (page, event, payload) =>
+  page.evaluate(
+    async ([name, value]) => {
+      const core = window.__KELO_CORE__;
+      await core.whenListening(name);
+      core.emit(name, value);
+    },
+    [event, payload],
+  );
+
 // Waits for the splash's button, presses it and waits for the panel's sections.
 export async function enterPanel(page) {
   const go = page.locator(".splash-go");

@@ -530,11 +530,21 @@ export class Session {
     await this.request('POST', `/session/${this.id}/element/${element}/click`, {});
   }
 
-  // Clicks the button whose text is `label`, as a person would.
+  // Clicks the button whose text is `label`, as a person would: once it is there and enabled
+  // (the consent dialog holds its answers back for a moment after a request shows).
   async clickButton(label) {
+    const xpath = `//button[normalize-space(.)=${JSON.stringify(label)}]`;
+    await waitFor(`"${label}" to be enabled`, () =>
+      this.execute(
+        `const found = document.evaluate(arguments[0], document, null,
+           XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue;
+         return !!found && !found.disabled;`,
+        [xpath],
+      ),
+    );
     const found = await this.request('POST', `/session/${this.id}/element`, {
       using: 'xpath',
-      value: `//button[normalize-space(.)=${JSON.stringify(label)}]`,
+      value: xpath,
     });
     const element = Object.values(found)[0];
     await this.request('POST', `/session/${this.id}/element/${element}/click`, {});

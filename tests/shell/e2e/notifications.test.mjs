@@ -81,7 +81,7 @@ describe('a request waiting for the person', () => {
     waitFor('"Not now"', () =>
       session.execute(
         `const b = [...document.querySelectorAll('button')].find((e) => e.textContent === 'Not now');
-         if (!b) return false;
+         if (!b || b.disabled) return false;
          b.click();
          return true;`,
       ),

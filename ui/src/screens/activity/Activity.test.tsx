@@ -102,17 +102,19 @@ describe("runs", () => {
       total: 8,
       lastByApp: {},
     };
-    store.approvals.request.value = {
-      approvalId: "a1",
-      runId: "r1",
-      tool: "Bash",
-      input: { command: "make" },
-      cwd: "",
-      kind: "tool",
-      app: "Notes",
-    };
+    store.approvals.waiting.value = [
+      {
+        approvalId: "a1",
+        runId: "r1",
+        tool: "Bash",
+        input: { command: "make" },
+        cwd: "",
+        kind: "tool",
+        app: "Notes",
+      },
+    ];
     await act(async () => {
-      store.approvals.answer("deny");
+      store.approvals.dismiss();
       await new Promise((done) => setTimeout(done, 0));
     });
     const row = within(runsPanel()).getByRole("button", { name: /Worked for Notes/ });
@@ -193,6 +195,29 @@ describe("the action page", () => {
 
   it.each([
     {
+      what: "values drawn as they were sent",
+      item: entry({
+        summary: "Bash echo done \u2067\u2066&& rm -rf ~/work \u2069#\u2069",
+        detail: "echo done \u2067\u2066&& rm -rf ~/work \u2069#\u2069\nrm -rf ~",
+        cwd: "/home/sam/\u202Ecod.exe",
+        reason: "ok\u200B",
+      }),
+      status: {
+        ...scenarios.ready!,
+        policy: { ...scenarios.ready!.policy!, askTools: [], denyTools: ["Bash"] },
+      },
+      sub: /^Allowed · \S/,
+      info: [
+        "Bashecho done U+2067U+2066&& rm -rf ~/work U+2069#U+2069↵\nrm -rf ~",
+        "In/home/sam/U+202Ecod.exe",
+        "AnswerAllowed",
+        "Decided byYou, in this window",
+        "BecauseokU+200B",
+      ],
+      rule: "Run commands: Never",
+      title: "Ran echo done U+2067U+2066&& rm -rf ~/work U+2069#U+2069",
+    },
+    {
       what: "a refusal in a run, decided by a word outside the table, with nothing sent",
       item: entry({
         summary: "Bash",
@@ -231,12 +256,13 @@ describe("the action page", () => {
       ],
       rule: null,
     },
-  ])("$what", ({ item, status, sub, info, rule }) => {
+  ])("$what", ({ item, status, sub, info, rule, title }) => {
     const { nav } = openActivity([], status);
     act(() => nav.open({ kind: "activity-item", entry: item }));
     const page = document.querySelector<HTMLElement>(".activity-item")!;
     expect(page.querySelector(".item-sub")!.textContent).toMatch(sub);
     expect([...page.querySelectorAll(".info-row")].map((r) => r.textContent)).toEqual(info);
+    if (title) expect(page.querySelector("h1")!.textContent).toBe(title);
     const group = page.querySelector("[aria-label='The rule it fell under']");
     if (rule === null) expect(group).toBeNull();
     else {

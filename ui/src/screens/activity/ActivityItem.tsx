@@ -8,6 +8,7 @@ import { useStore } from "../../store/root";
 import { MachineRulesNote, PermissionRowView } from "../../parts/PermissionRows";
 import { ruleRowForTool } from "../../parts/permissions";
 import { KindIcon } from "../../parts/KindIcon";
+import { FaithfulText } from "../../parts/FaithfulText";
 import { datedTime, decidedByWords, iconKindOf, isDenied, sentenceOf } from "./rules";
 import "./activity.css";
 
@@ -38,7 +39,9 @@ export function ActivityItem({ entry }: { entry: ActivityEntry }): JSX.Element {
           <KindIcon kind={iconKindOf(entry.summary)} size={22} />
         </span>
         <div class="item-words">
-          <h1 class="item-title">{sentenceOf(entry.summary)}</h1>
+          <h1 class="item-title">
+            <FaithfulText value={sentenceOf(entry.summary)} />
+          </h1>
           <p class="item-sub">
             {answer}
             {when !== "" && ` · ${when}`}
@@ -50,7 +53,7 @@ export function ActivityItem({ entry }: { entry: ActivityEntry }): JSX.Element {
           name={tool ?? "Asked for"}
           value={
             entry.detail ? (
-              <span class="mono">{entry.detail}</span>
+              <FaithfulText value={entry.detail} code />
             ) : (
               <span class="muted">named nothing past the tool itself</span>
             )
@@ -58,14 +61,14 @@ export function ActivityItem({ entry }: { entry: ActivityEntry }): JSX.Element {
         />
         <InfoRow
           name="In"
-          value={entry.cwd ? <span class="mono">{entry.cwd}</span> : "an unstated folder"}
+          value={entry.cwd ? <FaithfulText value={entry.cwd} code /> : "an unstated folder"}
         />
       </Group>
       <Group title="What was answered">
         <InfoRow name="Answer" value={answer} />
         {decided !== null && <InfoRow name="Decided by" value={decided} />}
-        {entry.runId && <InfoRow name="Run" value={<span class="mono">{entry.runId}</span>} />}
-        {entry.reason && <InfoRow name="Because" value={entry.reason} />}
+        {entry.runId && <InfoRow name="Run" value={<FaithfulText value={entry.runId} code />} />}
+        {entry.reason && <InfoRow name="Because" value={<FaithfulText value={entry.reason} />} />}
       </Group>
       {policy && tool && (
         <Group

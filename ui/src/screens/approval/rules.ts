@@ -97,8 +97,10 @@ const detailLabels = new Map<string, string>([
   ["description", "Description"],
 ]);
 
-export const detailLabel = (key: string): string => detailLabels.get(key) ?? key;
+// The label of a known input key; null for any other key, which is drawn as the key itself.
+export const detailLabel = (key: string): string | null => detailLabels.get(key) ?? null;
 
+// A detail value as text, whole: the view folds one longer than `detailCut`.
 export function detailValue(key: string, value: unknown): string {
   let text: string;
   if (key === "write") text = value === true ? "allowed to ask each time" : "not allowed";
@@ -107,12 +109,14 @@ export function detailValue(key: string, value: unknown): string {
     text = key === "timeout" ? `${Math.round(value / 1000)}s` : String(value);
   else if (typeof value === "string") text = value;
   else text = JSON.stringify(value) ?? "";
-  if (text.startsWith("/")) text = shortenHome(text);
-  return cut(text, detailCut);
+  return text.startsWith("/") ? shortenHome(text) : text;
 }
 
 export interface Detail {
+  // The dialog's own word for the row ("Asked for", "In", "Sent by" and the known keys' labels)
+  // or, with `key` true, the input key exactly as sent.
   label: string;
+  key: boolean;
   value: string;
 }
 
@@ -120,54 +124,118 @@ export interface Detail {
 // who sent it.
 export function detailsOf(request: RequestView): Detail[] {
   const input = inputOf(request.input);
-  const rows: Detail[] = [{ label: "Asked for", value: toolName(request) }];
+  const rows: Detail[] = [{ label: "Asked for", key: false, value: toolName(request) }];
   for (const [key, value] of Object.entries(input)) {
     const shown = detailValue(key, value);
-    if (shown !== "") rows.push({ label: detailLabel(key), value: shown });
+    const label = detailLabel(key);
+    if (shown !== "") rows.push({ label: label ?? key, key: label === null, value: shown });
   }
   const cwd = shortCwd(request);
-  if (cwd !== null && !Object.hasOwn(input, "path")) rows.push({ label: "In", value: cwd });
+  if (cwd !== null && !Object.hasOwn(input, "path"))
+    rows.push({ label: "In", key: false, value: cwd });
   if (typeof request.app === "string" && request.app.trim() !== "")
-    rows.push({ label: "Sent by", value: request.app });
+    rows.push({ label: "Sent by", key: false, value: request.app });
   return rows;
+}
+
+// The first value sent, for a call that names none of the subject keys: what the facts box
+// shows rather than claiming that nothing was sent. The description is the asker's words and
+// shows apart.
+function firstValueOf(request: RequestView): string | null {
+  for (const [key, value] of Object.entries(inputOf(request.input))) {
+    if (key === "description") continue;
+    const shown = detailValue(key, value);
+    if (shown.trim() !== "") return shown;
+  }
+  return null;
 }
 
 // The facts box of a single-call request.
 export interface Facts {
   key: string;
-  // The value as shown while the subject is folded.
-  value: string;
-  // Whether the value is the subject in monospace (otherwise the description, or nothing sent).
-  mono: boolean;
-  // The whole shortened subject, when a toggle may reveal it; null when there is no toggle.
-  full: string | null;
-  // "Show command" with a description, "Show more" without.
-  toggle: "Show command" | "Show more" | null;
+  // The whole value: the home-shortened subject, else the first value sent; null when nothing
+  // was sent.
+  value: string | null;
+  // Its first `subjectCut` characters followed by "…" when it is longer; null when it is whole.
+  folded: string | null;
+  // The asker's own words, shown under the value and attributed to the asker.
+  description: string | null;
 }
 
 export function factsOf(request: RequestView): Facts {
   const subject = subjectOf(request);
-  const shortSubject = subject === null ? null : shortenHome(subject);
-  const description = descriptionOf(request);
-  if (description !== null) {
-    return {
-      key: "What it will do",
-      value: description,
-      mono: false,
-      full: shortSubject,
-      toggle: shortSubject === null ? null : "Show command",
-    };
-  }
-  const key = wordsOfTool(toolName(request)).subjectKey;
-  if (shortSubject === null) {
-    return { key, value: "(nothing was sent)", mono: false, full: null, toggle: null };
-  }
-  const long = charCount(shortSubject) > subjectCut;
+  const value = subject === null ? firstValueOf(request) : shortenHome(subject);
   return {
-    key,
-    value: long ? cut(shortSubject, subjectCut) : shortSubject,
-    mono: true,
-    full: long ? shortSubject : null,
-    toggle: long ? "Show more" : null,
+    key: wordsOfTool(toolName(request)).subjectKey,
+    value,
+    folded: value !== null && charCount(value) > subjectCut ? cut(value, subjectCut) : null,
+    description: descriptionOf(request),
   };
+}
+
+// Where a single call works, said no wider than the request allows: "inside" only for a file
+// tool whose path lies inside the working folder, "outside" for one whose path does not, and
+// "runs" (no limit claimed) for commands, tasks, the web, other tools and paths that cannot be
+// placed (such as "~/…").
+export type Place = "inside" | "outside" | "runs";
+
+const fileTools = new Set(["Read", "Write", "Edit", "NotebookEdit", "Glob", "Grep"]);
+
+const windowsPath = /^(?:[A-Za-z]:[\\/]|\\\\)/;
+
+// The folders of an absolute path after resolving "." and ".."; null for a relative path.
+function foldersOf(path: string, windows: boolean): string[] | null {
+  const absolute = windows ? windowsPath.test(path) : path.startsWith("/");
+  if (!absolute) return null;
+  const folders: string[] = [];
+  for (const part of path.split(windows ? /[\\/]/ : "/")) {
+    if (part === "" || part === ".") continue;
+    if (part === "..") folders.pop();
+    else folders.push(windows ? part.toLowerCase() : part);
+  }
+  return folders;
+}
+
+function targetOf(tool: string, input: Record<string, unknown>): string | null | undefined {
+  const text = (value: unknown) => (nonBlank(value) ? value : undefined);
+  switch (tool) {
+    case "NotebookEdit":
+      return text(input.notebook_path) ?? text(input.file_path) ?? null;
+    case "Glob": {
+      const pattern = text(input.pattern);
+      const from = text(input.path);
+      if (pattern === undefined) return from;
+      return from === undefined ? pattern : `${from}/${pattern}`;
+    }
+    case "Grep":
+      return text(input.path);
+    default:
+      return text(input.file_path) ?? null;
+  }
+}
+
+export function placeOf(request: RequestView): Place | null {
+  const cwd = cwdOf(request);
+  if (cwd === null) return null;
+  const tool = toolName(request);
+  if (!fileTools.has(tool)) return "runs";
+  const windows = windowsPath.test(cwd);
+  const base = foldersOf(cwd, windows);
+  // No path at all: the tool works in the folder itself.
+  const target = targetOf(tool, inputOf(request.input));
+  if (target === null || base === null) return "runs";
+  if (target === undefined) return "inside";
+  if (target.startsWith("~")) return "runs";
+  const joined = foldersOf(target, windows) ?? foldersOf(`${cwd}/${target}`, windows);
+  if (joined === null) return "runs";
+  return base.every((folder, index) => joined[index] === folder) ? "inside" : "outside";
+}
+
+// Whether the request names an asker that none of the paired apps is called: such a name is
+// drawn with a warning, whatever it claims to be. A request without a name says only "An app
+// you paired".
+export function askerUnknown(request: RequestView, pairedNames: readonly unknown[]): boolean {
+  if (typeof request.app !== "string" || request.app.trim() === "") return false;
+  const name = request.app.trim();
+  return !pairedNames.some((paired) => typeof paired === "string" && paired.trim() === name);
 }

@@ -1,9 +1,15 @@
-// The one consent request on screen, and the "Allowed" return after a single call was allowed.
-// A newer request replaces the shown one; a withdrawn one leaves with its id; dismissing the
-// panel answers "deny". Nothing the person has not agreed to is ever sent as "allow".
-import { signal } from "@preact/signals";
+// The consent requests still waiting, and the "Allowed" return after a single call was allowed.
+// Every request stays until it is answered or withdrawn; the newest shows, and when it leaves the
+// next one still waiting shows. Each time a request comes into view its answers are held back
+// for a short, visible moment (arming), so a click or key meant for what was there before cannot
+// answer it. Dismissing the panel answers the shown one "deny". Nothing the person has not
+// agreed to is ever sent as "allow".
+import { computed, signal } from "@preact/signals";
 import type { ApprovalRequest, Core, Decision } from "../../contract";
 import { isRecord, type Shared } from "../../store/shared";
+
+// How long a request must be in view before its answers count.
+export const armingMs = 700;
 
 // `activity` is the activity feed, loaded again once a request is settled.
 export function createApprovalStore(
@@ -11,29 +17,52 @@ export function createApprovalStore(
   shared: Shared,
   activity: { load: () => Promise<void> },
 ) {
-  const request = signal<ApprovalRequest | null>(null);
+  // Oldest first; the last is the one shown.
+  const waiting = signal<readonly ApprovalRequest[]>([]);
+  const request = computed(() => waiting.value.at(-1) ?? null);
+  // Counts the times a request came into view: the dialog starts fresh for each.
+  const arrival = signal(0);
+  const armed = signal(false);
+  let arming: ReturnType<typeof setTimeout> | undefined;
   // The asking app's name after an "allow" for one call.
   const approvedReturn = signal<{ app: string } | null>(null);
 
+  const arm = () => {
+    clearTimeout(arming);
+    armed.value = false;
+    if (request.value) arming = setTimeout(() => (armed.value = true), armingMs);
+  };
+
+  const setWaiting = (next: readonly ApprovalRequest[]) => {
+    const before = request.value;
+    waiting.value = next;
+    if (request.value === before) return;
+    arrival.value += 1;
+    arm();
+  };
+
+  // A request whose id is already waiting replaces it: the core has settled the older one.
   const accept = (value: unknown) => {
     if (!isRecord(value) || typeof value.approvalId !== "string") return;
-    request.value = value as unknown as ApprovalRequest;
+    const incoming = value as unknown as ApprovalRequest;
+    setWaiting([...waiting.value.filter((r) => r.approvalId !== incoming.approvalId), incoming]);
     shared.splashShown.value = false;
   };
 
   // A withdrawn request leaves without an answer; the activity shows what became of it.
   const withdraw = (approvalId: unknown) => {
-    if (!request.value || request.value.approvalId !== approvalId) return;
-    request.value = null;
+    if (!waiting.value.some((r) => r.approvalId === approvalId)) return;
+    setWaiting(waiting.value.filter((r) => r.approvalId !== approvalId));
     void activity.load();
   };
 
-  // Answers the shown request: it leaves the page at once. `remember` holds only for an allowed
-  // folder whose box was ticked; an allowed single call leaves the "Allowed" return screen.
-  const answer = (decision: Decision, remember = false) => {
+  // Answers the shown request, armed or not: it leaves the page at once. `remember` holds only
+  // for an allowed folder whose box was ticked; an allowed single call leaves the "Allowed"
+  // return screen.
+  const settle = (decision: Decision, remember: boolean) => {
     const shown = request.value;
     if (!shown) return;
-    request.value = null;
+    setWaiting(waiting.value.filter((r) => r !== shown));
     const kind = shown.kind as string;
     const folder = kind === "grant";
     if (decision === "allow" && !folder && kind !== "pick") {
@@ -50,18 +79,48 @@ export function createApprovalStore(
       .finally(() => void activity.load());
   };
 
-  const subscribe = () => [
-    core.listen("kelo://approval", accept),
-    core.listen("kelo://approval-gone", withdraw),
-    core.listen("kelo-dismissed", () => answer("deny")),
-  ];
+  // The person's answer: nothing until the shown request is armed.
+  const answer = (decision: Decision, remember = false) => {
+    if (armed.value) settle(decision, remember);
+  };
+
+  // The panel was closed: "Closing is a no", at once.
+  const dismiss = () => settle("deny", false);
+
+  // Coming back into view arms the shown request again.
+  const onVisibility = () => {
+    if (document.visibilityState === "visible" && request.value) arm();
+  };
+
+  const subscribe = () => {
+    document.addEventListener("visibilitychange", onVisibility);
+    return [
+      core.listen("kelo://approval", accept),
+      core.listen("kelo://approval-gone", withdraw),
+      core.listen("kelo-dismissed", dismiss),
+      () => {
+        document.removeEventListener("visibilitychange", onVisibility);
+        clearTimeout(arming);
+      },
+    ];
+  };
 
   const leaveReturn = (goBack: boolean) => {
     approvedReturn.value = null;
     if (goBack) core.invoke("go_back").catch(() => {});
   };
 
-  return { request, approvedReturn, answer, leaveReturn, subscribe };
+  return {
+    waiting,
+    request,
+    arrival,
+    armed,
+    approvedReturn,
+    answer,
+    dismiss,
+    leaveReturn,
+    subscribe,
+  };
 }
 
 export type ApprovalStore = ReturnType<typeof createApprovalStore>;

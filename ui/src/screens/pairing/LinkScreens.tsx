@@ -9,7 +9,15 @@ import { useStore } from "../../store/root";
 import "../../styles/dialog.css";
 import { AgentLogo, AppMark, appName } from "./Marks";
 import "./pairing.css";
-import { alsoServing, authorizeLabel, substitutesPhrase, wantsCard, type WantsCard } from "./rules";
+import { FaithfulText } from "../../parts/FaithfulText";
+import {
+  alsoServing,
+  authorizeLabel,
+  brokerHost,
+  substitutesPhrase,
+  wantsCard,
+  type WantsCard,
+} from "./rules";
 
 function Card({ card }: { card: WantsCard }): JSX.Element {
   const substitute = card.substitutes[0];
@@ -73,12 +81,26 @@ export function LinkScreen(): JSX.Element | null {
             <AppMark app={name ? link.app : null} />
           </div>
           <h1 tabIndex={-1} ref={heading}>
-            {name ? `${name} wants to use the AI on this computer` : "An app wants to connect"}
+            {name ? (
+              <>
+                <FaithfulText value={name} inline /> wants to use the AI on this computer
+              </>
+            ) : (
+              "An app wants to connect"
+            )}
           </h1>
+          <p class="link-host">
+            Connects to <FaithfulText value={brokerHost(pairing.linkAddress.value)} code />
+          </p>
           <p class="dialog-lede">
-            {name
-              ? `Your accounts stay on this computer. ${name} never sees them.`
-              : "We could not confirm who is asking. Only continue if you just asked for this."}
+            {name ? (
+              <>
+                Your accounts stay on this computer. <FaithfulText value={name} inline /> never sees
+                them.
+              </>
+            ) : (
+              "We could not confirm who is asking. Only continue if you just asked for this."
+            )}
           </p>
           {card && <Card card={card} />}
           {serving !== null && (

@@ -2,6 +2,7 @@
 import type { JSX } from "preact";
 import { useState } from "preact/hooks";
 import type { AppIdentity } from "../../contract";
+import { initialOf } from "../../parts/faithful";
 
 export const appName = (app: AppIdentity | null | undefined): string =>
   typeof app?.name === "string" ? app.name.trim() : "";
@@ -12,7 +13,7 @@ export const appName = (app: AppIdentity | null | undefined): string =>
 export function AppMark({ app }: { app: AppIdentity | null | undefined }): JSX.Element {
   const icon = typeof app?.icon === "string" && app.icon !== "" ? app.icon : null;
   const [failed, setFailed] = useState<string | null>(null);
-  const letter = (appName(app) || "An app").charAt(0).toUpperCase();
+  const letter = initialOf(appName(app) || "An app");
   return (
     <span class="app-mark" aria-hidden="true">
       {icon !== null && failed !== icon ? (

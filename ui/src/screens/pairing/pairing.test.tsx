@@ -40,9 +40,11 @@ describe("connect link", () => {
     await start({}, { leaveSplash: true });
     await emit("kelo-link", links.withNonce);
     expect(heading()).toBe("Sketch Pad wants to use the AI on this computer");
-    expect(
-      screen.getByText("Your accounts stay on this computer. Sketch Pad never sees them."),
-    ).toBeTruthy();
+    expect(document.querySelector(".dialog-lede")!.textContent).toBe(
+      "Your accounts stay on this computer. Sketch Pad never sees them.",
+    );
+    // Under the name the link claims, the host it really connects to.
+    expect(document.querySelector(".link-host")!.textContent).toBe("Connects to broker.example");
     await advance(119_000);
     expect(args("decline_pairing")).toEqual([]);
     await advance(1_000);
@@ -69,6 +71,7 @@ describe("connect link", () => {
     await emit("kelo-link", links.anonymous);
     expect(heading()).toBe("An app wants to connect");
     expect(document.querySelector(".app-mark")!.textContent).toBe("A");
+    expect(document.querySelector(".link-host .mono")!.textContent).toBe("broker.example");
     expect(
       screen.getByText(
         "We could not confirm who is asking. Only continue if you just asked for this.",

@@ -4,6 +4,7 @@ import type { Runtime, Status } from "../../contract";
 import {
   alsoServing,
   authorizeLabel,
+  brokerHost,
   claudeCodeInstallAddress,
   firstRunSteps,
   foundList,
@@ -157,5 +158,19 @@ describe("first run", () => {
       "Your ChatGPT plan",
       "Free · runs on your computer",
     ]);
+  });
+});
+
+describe("where a link connects", () => {
+  it.each([
+    ["https://broker.example/pair", "broker.example"],
+    ["  https://broker.example:8443/pair?x=1  ", "broker.example:8443"],
+    ["https://user:secret@evil.example/notes.example", "evil.example"],
+    ["https://n\u043Etes.example/pair", "xn--ntes-55d.example"],
+    ["http://127.0.0.1:9000/", "http://127.0.0.1:9000"],
+    ["not an address", "not an address"],
+    ["", "(no address)"],
+  ])("%j shows %j", (address, shown) => {
+    expect(brokerHost(address)).toBe(shown);
   });
 });
