@@ -2,7 +2,10 @@
 # runner drives the panel's web view through WebKitWebDriver. Only the automation build carries
 # the WebDriver hooks, and the sanitizer build leaves it out (WebKit's own processes are not
 # instrumented, and GTK's lifetime allocations would read as leaks). Each file starts its own
-# program, on its own bus and display; they run one at a time.
+# program, on its own bus and display; they run one at a time. The bus starts inside the display,
+# as on a desktop: the services it starts on demand (the desktop portal, which every web view
+# asks for at start) then reach the display; started without it, the portal's back end fails
+# and the portal takes many seconds to give up on it, which every page load waits out.
 if(KELO_AUTOMATION AND NOT KELO_SANITIZE)
   find_program(KELO_NODE_FOR_TESTS node REQUIRED)
   # Every *.test.mjs file is one entry, named after the file: panel.test.mjs is
@@ -23,7 +26,7 @@ if(KELO_AUTOMATION AND NOT KELO_SANITIZE)
     endforeach()
     set(test_name ShellEndToEnd.${subject})
     add_test(NAME ${test_name}
-             COMMAND dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+             COMMAND xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" dbus-run-session --
                      ${KELO_NODE_FOR_TESTS} --test --test-concurrency=1
                      ${CMAKE_CURRENT_SOURCE_DIR}/shell/e2e/${file}.test.mjs)
     set_tests_properties(${test_name} PROPERTIES
