@@ -7,6 +7,18 @@ import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } fr
 let browser;
 let server;
 
+// Waits until every animation on the page that ends has ended, so a picture shows the screen at
+// rest however slowly the machine draws it.
+const atRest = (page) =>
+  page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+        .map((animation) => animation.finished.catch(() => {})),
+    ),
+  );
+
 before(async () => {
   await buildAll();
   server = await serve();
@@ -25,7 +37,7 @@ describe("built page", () => {
     await shoot(page, "splash-starting");
     await noViolations(page, "splash");
     await page.getByRole("button", { name: "Continue" }).waitFor({ timeout: 10_000 });
-    await page.waitForTimeout(700);
+    await atRest(page);
     await shoot(page, "splash", { gallery: true });
     await page.keyboard.press("Enter");
     await page.getByRole("navigation", { name: "Sections" }).waitFor();
@@ -82,7 +94,7 @@ describe("built page", () => {
     await page.keyboard.press("Enter");
     const sheet = page.getByRole("alertdialog", { name: "Disconnect this computer?" });
     await sheet.waitFor();
-    await page.waitForTimeout(300);
+    await atRest(page);
     await shoot(page, "disconnect-sheet", { gallery: true });
     await noViolations(page, "disconnect sheet");
     for (let i = 0; i < 5; i += 1) {
