@@ -13,7 +13,8 @@ import { useStore, type RootStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
 import { AgentLogo } from "./Marks";
 import "./pairing.css";
-import { foundList, payLine, serviceAddress, type Step } from "./rules";
+import { serviceAddress } from "../../settings";
+import { foundList, payLine, type Step } from "./rules";
 import { HandOff } from "./SignIn";
 
 // The title slides up once the list has been known this long.
