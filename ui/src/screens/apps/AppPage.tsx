@@ -103,7 +103,11 @@ function Body({ route, nav }: { route: AppRoute; nav: Navigation }): JSX.Element
         <Overview appId={route.appId} nav={nav} />
       </TabPanel>
       <TabPanel rowId={rowId} tabId="permissions" selected={route.tab === "permissions"}>
-        <Group title={`What ${item.name} may do here`}>
+        {/* The rules are the computer's, so the app's page says a change reaches every app. */}
+        <Group
+          title={`What ${item.name} may do here`}
+          note="These apply to every app on this computer: a change here changes them for all of them."
+        >
           <PermissionRows editing />
         </Group>
         <MachineRulesNote />
