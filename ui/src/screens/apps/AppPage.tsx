@@ -60,6 +60,7 @@ function Overview({ appId, nav }: { appId: string; nav: Navigation }): JSX.Eleme
             lead={<Glyph name="plug" />}
             name="Disconnect"
             sub={`Stops serving ${item.name}. Its key to this computer is deleted.`}
+            wrapSub
             label={`Disconnect ${item.name}`}
             disabled={busy.value}
             onPress={ask(false)}
@@ -73,6 +74,7 @@ function Overview({ appId, nav }: { appId: string; nav: Navigation }): JSX.Eleme
               ? "The pairing, and the record that it was here."
               : "Removes the record that it was ever here."
           }
+          wrapSub
           label={`Delete from this computer: ${item.name}`}
           disabled={busy.value}
           onPress={ask(true)}
