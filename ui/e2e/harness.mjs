@@ -125,8 +125,9 @@ export async function enterPanel(page) {
 
 // The colour-contrast results axe could not settle ("incomplete") that still carry both colours
 // and the ratio: text over a gradient, a translucent layer or a pseudo-element, where axe took
-// the colours it could see. Those below the ratio they need count as violations too.
-export function lowContrastLeft(results) {
+// the colours it could see. Those below the ratio they need count as violations too, unless
+// hidden from assistive technology: marks and logos are decoration.
+export async function lowContrastLeft(page, results) {
   const found = [];
   for (const rule of results.incomplete) {
     if (rule.id !== "color-contrast") continue;
@@ -134,9 +135,13 @@ export function lowContrastLeft(results) {
       const data = node.any.find((check) => check.id === "color-contrast")?.data;
       if (!data || !data.fgColor || !data.bgColor || !(data.contrastRatio > 0)) continue;
       const needed = Number.parseFloat(String(data.expectedContrastRatio));
-      if (data.contrastRatio < needed) {
-        found.push(`color-contrast (${data.contrastRatio}:1): ${node.target.join(" ")}`);
-      }
+      if (!(data.contrastRatio < needed)) continue;
+      const selector = node.target.join(" ");
+      const decoration = await page.evaluate(
+        (s) => document.querySelector(s)?.closest('[aria-hidden="true"]') != null,
+        selector,
+      );
+      if (!decoration) found.push(`color-contrast (${data.contrastRatio}:1): ${selector}`);
     }
   }
   return found;
@@ -149,7 +154,7 @@ export async function noViolations(page, what) {
   const found = results.violations.map(
     (v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
   );
-  found.push(...lowContrastLeft(results));
+  found.push(...(await lowContrastLeft(page, results)));
   assert.deepEqual(found, [], `${what}: ${found.join("; ")}`);
 }
 
