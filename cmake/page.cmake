@@ -26,13 +26,18 @@ list(APPEND kelo_page_inputs
   ${kelo_page_dir}/index.html ${kelo_page_dir}/package.json ${kelo_page_dir}/package-lock.json
   ${kelo_page_dir}/vite.config.ts ${kelo_page_dir}/tsconfig.json ${kelo_page_dir}/tsconfig.app.json ${kelo_page_dir}/scripts/embed.mjs)
 
+# The build settings the page shows; the page is rebuilt when one changes.
+set(kelo_page_settings ${CMAKE_BINARY_DIR}/page/settings.txt)
+file(CONFIGURE OUTPUT ${kelo_page_settings} CONTENT "KELO_SERVICE_ADDRESS=${KELO_SERVICE_ADDRESS}\n")
+
 # The build writes into this build tree, never into ui/, so build folders don't race each other.
 add_custom_command(
   OUTPUT ${kelo_page_cpp}
-  COMMAND ${KELO_NPM} run --silent build -- --outDir ${kelo_page_dist} --emptyOutDir --logLevel warn
+  COMMAND ${CMAKE_COMMAND} -E env KELO_SERVICE_ADDRESS=${KELO_SERVICE_ADDRESS}
+          ${KELO_NPM} run --silent build -- --outDir ${kelo_page_dist} --emptyOutDir --logLevel warn
   COMMAND ${KELO_NODE} ${kelo_page_dir}/scripts/embed.mjs ${kelo_page_dist} ${kelo_page_cpp}
   WORKING_DIRECTORY ${kelo_page_dir}
-  DEPENDS ${kelo_page_inputs}
+  DEPENDS ${kelo_page_inputs} ${kelo_page_settings} ${kelo_page_dir}/buildSettings.mjs
   COMMENT "Building and embedding the panel's page"
   VERBATIM)
 

@@ -2,6 +2,8 @@
 # Each is a cache entry so a build can point it elsewhere (the test build does).
 set(KELO_PRODUCT_NAME "Kelo" CACHE STRING "Product name shown in the title and messages")
 set(KELO_APP_IDENTIFIER "app.kelo.revivev" CACHE STRING "Application identifier")
+set(KELO_SERVICE_ADDRESS "https://kelo.app" CACHE STRING
+    "The service's web site, where a person signs in and manages the account: scheme and host, no trailing slash")
 set(KELO_UPDATE_BASE_URL "https://updates.kelo.app" CACHE STRING
     "Base address of the update server (the test build points it at a closed loopback port)")
 set(KELO_UPDATE_PUBLIC_KEY "" CACHE STRING

@@ -1,5 +1,6 @@
 import { defineConfig, type Plugin } from "vite";
 import preact from "@preact/preset-vite";
+import { pageDefines } from "./buildSettings.mjs";
 
 // Fonts are used only when ready at once (font-display: optional); asking for them with the
 // document gives them the best chance to be.
@@ -33,6 +34,7 @@ function preloadFonts(): Plugin {
 export default defineConfig({
   base: "./",
   plugins: [preact(), preloadFonts()],
+  define: pageDefines(),
   build: {
     target: "es2022",
     modulePreload: { polyfill: false },

@@ -22,6 +22,35 @@ const shown = (page) => page.locator(".screen:not([hidden]), .tab-panel:not([hid
 const back = (page, label) => page.locator("[data-back-button]", { hasText: label }).click();
 
 describe("AI screens", () => {
+  it("presses a row from anywhere on it, its trailing tag too, and moves nothing on hover", async () => {
+    const { page, context, problems } = await openPage(browser, server, "?ais=ais");
+    await enterPanel(page);
+    const tab = page.locator("#status-ai-panel");
+    const row = tab.locator(".row", { hasText: "Default" }).first();
+    const tag = row.getByText("Default", { exact: true });
+    // The tag sits outside the row's button in the document; a press on its place opens the page.
+    const box = await tag.boundingBox();
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.locator("[data-back-button]", { hasText: "Home" }).waitFor();
+    await back(page, "Home");
+
+    // On the Apps tab the menu button shows on hover without taking the chevron's place.
+    await page.getByRole("tab", { name: "Apps" }).click();
+    const appRow = page.locator("#status-apps-panel .row").first();
+    const chevron = appRow.locator(".row-chevron");
+    const menu = appRow.getByRole("button", { name: /^More for / });
+    const before = [await chevron.boundingBox(), await menu.boundingBox()];
+    await appRow.locator(".row-name").hover();
+    assert.equal(await menu.evaluate((b) => getComputedStyle(b).opacity), "1");
+    assert.deepEqual([await chevron.boundingBox(), await menu.boundingBox()], before);
+    assert.notEqual(
+      await appRow.evaluate((r) => getComputedStyle(r).backgroundColor),
+      "rgba(0, 0, 0, 0)",
+    );
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   it("shows the AIs tab, AI subscriptions and an AI page in each of its views", async () => {
     const { page, context, problems } = await openPage(browser, server, "?ais=ais");
     await enterPanel(page);

@@ -82,10 +82,11 @@ export async function launch() {
   });
 }
 
-// A page at 400 × 740 with the scripted core installed before the page's own script runs.
+// A page at 400 × 740 (or `options.viewport`: the panel at a larger text size is the same
+// window in fewer CSS pixels) with the scripted core installed before the page's own script runs.
 export async function openPage(browser, server, query = "", options = {}) {
   const context = await browser.newContext({
-    viewport: { width: 400, height: 740 },
+    viewport: options.viewport ?? { width: 400, height: 740 },
     reducedMotion: options.reducedMotion ?? "no-preference",
   });
   const page = await context.newPage();
@@ -122,12 +123,38 @@ export async function enterPanel(page) {
   await page.getByRole("navigation", { name: "Sections" }).waitFor();
 }
 
-// Fails with every accessibility violation axe finds on the page as it stands.
+// The colour-contrast results axe could not settle ("incomplete") that still carry both colours
+// and the ratio: text over a gradient, a translucent layer or a pseudo-element, where axe took
+// the colours it could see. Those below the ratio they need count as violations too, unless
+// hidden from assistive technology: marks and logos are decoration.
+export async function lowContrastLeft(page, results) {
+  const found = [];
+  for (const rule of results.incomplete) {
+    if (rule.id !== "color-contrast") continue;
+    for (const node of rule.nodes) {
+      const data = node.any.find((check) => check.id === "color-contrast")?.data;
+      if (!data || !data.fgColor || !data.bgColor || !(data.contrastRatio > 0)) continue;
+      const needed = Number.parseFloat(String(data.expectedContrastRatio));
+      if (!(data.contrastRatio < needed)) continue;
+      const selector = node.target.join(" ");
+      const decoration = await page.evaluate(
+        (s) => document.querySelector(s)?.closest('[aria-hidden="true"]') != null,
+        selector,
+      );
+      if (!decoration) found.push(`color-contrast (${data.contrastRatio}:1): ${selector}`);
+    }
+  }
+  return found;
+}
+
+// Fails with every accessibility violation axe finds on the page as it stands, and every text
+// whose colours axe could compute but left unsettled that reads below its contrast ratio.
 export async function noViolations(page, what) {
   const results = await new AxeBuilder({ page }).analyze();
   const found = results.violations.map(
     (v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,
   );
+  found.push(...(await lowContrastLeft(page, results)));
   assert.deepEqual(found, [], `${what}: ${found.join("; ")}`);
 }
 

@@ -221,6 +221,13 @@ describe("settings tabs", () => {
         const panel = await openSettingsTab(page, tab);
         await check(panel);
         await noViolations(page, `${scenario} ${tab}`);
+        // A sub-line that carries a condition or a warning is read whole, never cut.
+        const cut = await page.evaluate(() =>
+          [...document.querySelectorAll(".row-sub")]
+            .filter((sub) => sub.checkVisibility() && sub.scrollWidth > sub.clientWidth)
+            .map((sub) => sub.textContent),
+        );
+        assert.deepEqual(cut, [], `${scenario} ${tab}: sub-lines cut`);
         await shoot(page, `settings-${shot}-${scenario}`, {
           gallery: ["signedIn", "signedOutNoPolicy"].includes(scenario) || shot === "account",
         });

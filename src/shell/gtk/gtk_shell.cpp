@@ -140,6 +140,13 @@ void GtkShell::build_tray() {
   parts_->tray_tried = true;
   TrayActions actions;
   actions.open = [this] { show_panel(); };
+  // The status record that follows shows what came of it; a refusal is only logged.
+  actions.machine = [this](const std::string& command) {
+    if (options_.commands == nullptr) return;
+    options_.commands->call(command, Json::object(), [command](Reply reply) {
+      if (!reply) log::kelo("the tray's " + command + " failed: " + reply.error());
+    });
+  };
   actions.quit = [this] { quit(); };
   actions.update = [this] {
     if (options_.update_chosen) {

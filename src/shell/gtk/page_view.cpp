@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "shell/gtk/page_zoom.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {
@@ -21,6 +22,56 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "ran out of memory";
   log::kelo(std::string("the page's web process ") + why + "; loading the page again");
   webkit_web_view_load_uri(view, std::string(page_address).c_str());
+}
+
+// The desktop's text scale, from GTK's font resolution and the main monitor's scale factor.
+double desktop_text_scale() {
+  GtkSettings* settings = gtk_settings_get_default();
+  int xft_dpi = -1;
+  if (settings != nullptr) g_object_get(settings, "gtk-xft-dpi", &xft_dpi, nullptr);
+  int scale_factor = 1;
+  GdkDisplay* display = gdk_display_get_default();
+  if (display != nullptr) {
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (monitor == nullptr && gdk_display_get_n_monitors(display) > 0) {
+      monitor = gdk_display_get_monitor(display, 0);
+    }
+    if (monitor != nullptr) scale_factor = gdk_monitor_get_scale_factor(monitor);
+  }
+  return text_scale_from_xft_dpi(xft_dpi, scale_factor);
+}
+
+// Ctrl+= (or +) and Ctrl+− zoom the page a step; Ctrl+0 goes back to the desktop's text scale.
+gboolean on_zoom_key(GtkWidget* widget, GdkEventKey* event, gpointer) {
+  const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+  if (modifiers != GDK_CONTROL_MASK && modifiers != (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) {
+    return FALSE;
+  }
+  auto* view = WEBKIT_WEB_VIEW(widget);
+  const double current = webkit_web_view_get_zoom_level(view);
+  switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      webkit_web_view_set_zoom_level(view, next_page_zoom(current, 1));
+      return TRUE;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_KP_Subtract:
+      webkit_web_view_set_zoom_level(view, next_page_zoom(current, -1));
+      return TRUE;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+      webkit_web_view_set_zoom_level(view, desktop_text_scale());
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A change of the desktop's text scale takes the page to it.
+void on_text_scale_changed(GObject*, GParamSpec*, gpointer view) {
+  webkit_web_view_set_zoom_level(WEBKIT_WEB_VIEW(view), desktop_text_scale());
 }
 
 }  // namespace
@@ -61,6 +112,13 @@ PageView::PageView(PageViewOptions options, Bridge& bridge) : options_(std::move
   g_object_unref(content);
   bridge.attach(view_);
 
+  // The page follows the desktop's text scale, and Ctrl+= / Ctrl+− / Ctrl+0 on top of it.
+  webkit_web_view_set_zoom_level(view_, desktop_text_scale());
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(on_zoom_key), nullptr);
+  if (GtkSettings* gtk_settings = gtk_settings_get_default(); gtk_settings != nullptr) {
+    g_signal_connect_object(gtk_settings, "notify::gtk-xft-dpi", G_CALLBACK(on_text_scale_changed),
+                            view_, G_CONNECT_DEFAULT);
+  }
   g_signal_connect(view_, "context-menu", G_CALLBACK(blocks_context_menu), nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);

@@ -46,7 +46,11 @@ void on_connection_changed(AppIndicator*, gboolean connected, gpointer) {
 
 }  // namespace
 
-Tray::Tray(TrayActions actions) : actions_(std::move(actions)) {}
+Tray::Tray(TrayActions actions) : actions_(std::move(actions)) {
+  run_machine_command_ = [this] {
+    if (actions_.machine && !machine_command_.empty()) actions_.machine(machine_command_);
+  };
+}
 
 std::expected<std::unique_ptr<Tray>, std::string> Tray::build(
     const std::filesystem::path& icon_folder, TrayActions actions) {
@@ -72,6 +76,9 @@ std::expected<std::unique_ptr<Tray>, std::string> Tray::build(
   gtk_widget_show(separator);
   add_item(tray->menu_, ("Open " + std::string(settings::product_name)).c_str(),
            &tray->actions_.open);
+  // Shown with its label once a status says this computer is connected.
+  tray->machine_item_ = add_item(tray->menu_, "Pause", &tray->run_machine_command_);
+  gtk_widget_hide(tray->machine_item_);
   add_item(tray->menu_, "Quit", &tray->actions_.quit);
 
   const std::string id(settings::app_identifier);
@@ -102,6 +109,14 @@ void Tray::status_changed(std::string_view status_payload) {
   const auto status = parse_whole(status_payload);
   if (!status) return;
   gtk_menu_item_set_label(GTK_MENU_ITEM(state_item_), tray_state_word(*status).c_str());
+  const auto choice = tray_machine_choice(*status);
+  machine_command_ = choice ? choice->command : std::string();
+  if (choice) {
+    gtk_menu_item_set_label(GTK_MENU_ITEM(machine_item_), choice->label.c_str());
+    gtk_widget_show(machine_item_);
+  } else {
+    gtk_widget_hide(machine_item_);
+  }
 }
 
 void Tray::update_ready(const std::string& version) {

@@ -1,5 +1,6 @@
-// The tray icon and its menu: the state word (disabled), a separator, "Open Kelo", "Quit", and
-// after an update is ready "Restart to update to …" with the update image. Without a tray host
+// The tray icon and its menu: the state word (disabled), a separator, "Open Kelo", "Pause" or
+// "Resume" while this computer is connected, "Quit", and after an update is ready "Restart to
+// update to …" with the update image. Without a tray host
 // the program logs and runs on; the panel stays reachable through links and second launches.
 #pragma once
 
@@ -16,6 +17,8 @@ namespace kelo::gtk {
 
 struct TrayActions {
   std::function<void()> open;
+  // Runs a machine command by name ("pause" or "reconnect").
+  std::function<void(const std::string&)> machine;
   std::function<void()> quit;
   std::function<void()> update;
 };
@@ -44,6 +47,10 @@ class Tray {
   AppIndicator* indicator_ = nullptr;
   GtkWidget* menu_ = nullptr;
   GtkWidget* state_item_ = nullptr;
+  GtkWidget* machine_item_ = nullptr;
+  // The command the pause or resume choice runs.
+  std::string machine_command_;
+  std::function<void()> run_machine_command_;
   GtkWidget* update_item_ = nullptr;
 };
 

@@ -20,4 +20,10 @@ std::string tray_state_word(const Json& status) {
   return "Worker stopped";
 }
 
+std::optional<TrayMachineChoice> tray_machine_choice(const Json& status) {
+  if (!is_true(status, "paired")) return std::nullopt;
+  if (is_true(status, "running")) return TrayMachineChoice{"Pause", "pause"};
+  return TrayMachineChoice{"Resume", "reconnect"};
+}
+
 }  // namespace kelo::gtk

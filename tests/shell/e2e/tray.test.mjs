@@ -1,6 +1,6 @@
 // The tray icon of the real program, read through a small StatusNotifierWatcher on the test's
-// session bus: its menu, the state word following the status, "Open Kelo", "Quit", and a
-// desktop with no tray host at all.
+// session bus: its menu, the state word following the status, "Pause" and "Resume", "Open Kelo",
+// "Quit", and a desktop with no tray host at all.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
@@ -86,7 +86,30 @@ describe('the tray', () => {
       'the connection to drop',
       async () => (await stateWord()) === 'Not reaching the broker (disabled)',
     );
-    assert.deepEqual((await watcher.menu()).slice(1), menuAtStart.slice(1));
+    // A connected computer's menu offers "Pause" above "Quit".
+    assert.deepEqual((await watcher.menu()).slice(1), ['---', 'Open Kelo', 'Pause', 'Quit']);
+  });
+
+  test('"Pause" stops the worker and becomes "Resume", which starts it again', async () => {
+    const menuIs = (expected) => async () =>
+      JSON.stringify(await watcher.menu()) === JSON.stringify(expected);
+    const before = await waitFor('the worker to be recorded', () => recordedWorker(world));
+    assert.equal(await watcher.request('click', { label: 'Pause' }), true);
+    await waitFor(
+      'the paused menu',
+      menuIs(['Paused (disabled)', '---', 'Open Kelo', 'Resume', 'Quit']),
+    );
+    await waitFor('the worker to stop', () => !isRunning(before));
+    assert.equal(await watcher.request('click', { label: 'Resume' }), true);
+    await waitFor('the worker to run again', async () => {
+      const menu = await watcher.menu();
+      return menu[0] !== 'Paused (disabled)' && menu[3] === 'Pause';
+    });
+    const after = await waitFor('the new worker to be recorded', () => {
+      const worker = recordedWorker(world);
+      return worker && worker !== before && isRunning(worker) && worker;
+    });
+    assert.ok(isRunning(after));
   });
 
   test('"Open Kelo" brings a closed panel back', async () => {

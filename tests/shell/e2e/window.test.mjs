@@ -1,6 +1,6 @@
 // The real panel window under a window manager: pinned to the work area's top-right corner and
 // kept above while the service sign-in runs, then put back; the folder chooser; and the window
-// moved by a drag that starts in the page.
+// moved by a drag that starts in the page; the page zoomed by Ctrl+= / Ctrl+− / Ctrl+0.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -240,5 +240,27 @@ describe('the panel window', () => {
     await followed(panel, start);
     xdotool('mouseup', '1');
     assert.equal(near(outerFrame(panel), start), true);
+  });
+
+  test('Ctrl+= and Ctrl+− zoom the page in the same window, and Ctrl+0 puts it back', async () => {
+    const [panel] = await waitFor(
+      'the panel on screen',
+      () => visiblePanels().length === 1 && visiblePanels(),
+    );
+    await focusWindow(panel);
+    const frame = outerFrame(panel);
+    const cssWidth = () => session.execute('return window.innerWidth;');
+    assert.equal(await cssWidth(), 400);
+    // 110 %, 125 %, 150 %, 175 %, 200 %, then no further.
+    for (let i = 0; i < 6; i += 1) xdotool('key', '--clearmodifiers', 'ctrl+equal');
+    await waitFor('the page at 200 %', async () => (await cssWidth()) === 200);
+    xdotool('key', '--clearmodifiers', 'ctrl+minus');
+    await waitFor('the page at 175 %', async () => {
+      const width = await cssWidth();
+      return width > 200 && width < 240;
+    });
+    assert.deepEqual(outerFrame(panel), frame, 'the window keeps its size');
+    xdotool('key', '--clearmodifiers', 'ctrl+0');
+    await waitFor('the page back at the desktop scale', async () => (await cssWidth()) === 400);
   });
 });

@@ -31,6 +31,8 @@ export interface RowProps {
   lead?: ComponentChildren;
   name: ComponentChildren;
   sub?: ComponentChildren;
+  // A sub-line that carries a condition or a warning wraps rather than being cut.
+  wrapSub?: boolean;
   // Trailing items, in the order the screen asks for them.
   trail?: ComponentChildren;
   onPress?: () => void;
@@ -47,7 +49,9 @@ export function Row(props: RowProps): JSX.Element {
       {props.lead !== undefined && <span class="row-lead">{props.lead}</span>}
       <span class="row-main">
         <span class={props.warn ? "row-name warn-word" : "row-name"}>{props.name}</span>
-        {props.sub !== undefined && props.sub !== "" && <span class="row-sub">{props.sub}</span>}
+        {props.sub !== undefined && props.sub !== "" && (
+          <span class={props.wrapSub ? "row-sub row-sub-wrap" : "row-sub"}>{props.sub}</span>
+        )}
       </span>
     </>
   );

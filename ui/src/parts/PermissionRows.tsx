@@ -36,6 +36,7 @@ export function PermissionRowView(props: {
       lead={props.lead ?? <BucketMark bucket={row.bucket} />}
       name={<span class={denied && !props.lead ? "struck" : undefined}>{row.name}</span>}
       sub={props.sub ?? (props.editing ? undefined : bucketWords[row.bucket].sentence)}
+      wrapSub
       trail={
         props.editing ? (
           <ValuePicker<ToolBucket>
@@ -85,6 +86,7 @@ export function PermissionRows({ editing = false }: { editing?: boolean }): JSX.
           </>
         }
         sub={folder.sub}
+        wrapSub
         trail={
           editing && folder.canChange ? (
             <Button kind="inline" disabled={busy.value} onPress={() => void settings.pickRoot()}>

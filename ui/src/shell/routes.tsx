@@ -4,9 +4,9 @@ import type { JSX } from "preact";
 import type { RootStore } from "../store/root";
 import type { Navigation, SubPageRoute, SubPageView, TabRoute } from "./navigation";
 import { AiPage } from "../screens/ais/AiPage";
-import { AisTab, AiSubscriptions } from "../screens/ais/AisTab";
+import { AisTab, AiSubscriptions, SubscriptionsHead } from "../screens/ais/AisTab";
 import { aiEntries, findEntry } from "../parts/aiEntries";
-import { ModelDetail } from "../screens/models/ModelDetail";
+import { ModelDetail, ModelDetailHead } from "../screens/models/ModelDetail";
 import { ModelSearch } from "../screens/models/ModelSearch";
 import { appPageView } from "../screens/apps/AppPage";
 import { AppsTab } from "../screens/apps/AppsTab";
@@ -59,6 +59,7 @@ export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigati
     case "ai-subscriptions":
       return {
         back: "Home",
+        head: <SubscriptionsHead />,
         tabs: {
           id: "more-ai",
           label: "More AI",
@@ -86,6 +87,7 @@ export function subPageView(route: SubPageRoute, store: RootStore, nav: Navigati
     case "model-detail":
       return {
         back: "Get a model",
+        head: <ModelDetailHead route={route} />,
         tabs: {
           id: "model-detail",
           label: `About ${route.item?.name ?? route.model}`,

@@ -13,6 +13,8 @@ import { aiEntries, findEntry, unlistedEntry, type AiEntry } from "../../parts/a
 import { decimalSize } from "../../parts/sizes";
 import {
   effectiveDefault,
+  firstOpenStep,
+  guideSteps,
   hasModelsView,
   hostOf,
   modelFacts,
@@ -22,7 +24,7 @@ import {
   startingView,
   type AiView,
 } from "./rules";
-import { SetupGuide } from "./SetupGuide";
+import { SetupGuide, type GuideStepState } from "./SetupGuide";
 import "./ais.css";
 
 type AiPageRoute = Extract<SubPageRoute, { kind: "ai-page" }>;
@@ -33,7 +35,7 @@ const Tick = ({ on }: { on: boolean }) => (
   </span>
 );
 
-function SetUpView({ entry }: { entry: AiEntry }): JSX.Element {
+function SetUpView({ entry, guide }: { entry: AiEntry; guide: GuideStepState }): JSX.Element {
   const k = entry.known!;
   const title = !k.supported
     ? "Coming soon"
@@ -44,7 +46,7 @@ function SetUpView({ entry }: { entry: AiEntry }): JSX.Element {
     <>
       <Group title={title}>
         {k.supported ? (
-          <SetupGuide entry={entry} />
+          <SetupGuide entry={entry} step={guide} />
         ) : (
           <p class="card-line">
             This machine can't serve {entry.name} yet. It's here so you know it's on the list —
@@ -254,6 +256,9 @@ export function AiPage({ route, nav }: { route: AiPageRoute; nav: Navigation }):
     setChosen(v);
     nav.remembered.value = { ...nav.remembered.value, aiView: v };
   };
+  // The guide's step is chosen when the page opens and then only by the person, for as long as
+  // the page is open: another view and back keeps it.
+  const guide = useState(() => firstOpenStep(guideSteps(entry)));
   const signedOut = entry.installed && entry.authenticated === false;
   return (
     <section class="ais" aria-label={entry.name}>
@@ -276,7 +281,7 @@ export function AiPage({ route, nav }: { route: AiPageRoute; nav: Navigation }):
           ))}
         </div>
       )}
-      {(view === "Set up" || view === "Get it") && <SetUpView entry={entry} />}
+      {(view === "Set up" || view === "Get it") && <SetUpView entry={entry} guide={guide} />}
       {view === "Overview" && (
         <OverviewView entry={entry} preferred={preferred} onModels={() => choose("Models")} />
       )}

@@ -137,16 +137,16 @@ export function AisTab({ nav }: { nav: Navigation }): JSX.Element {
 
 type Subscriptions = Extract<SubPageRoute, { kind: "ai-subscriptions" }>;
 
-export function AiSubscriptions({ route, nav }: { route: Subscriptions; nav: Navigation }) {
-  const { summary } = useStore();
-  const { installed, notHere, preferred } = useEntries();
-  const open = (id: string) => nav.open({ kind: "ai-page", runtime: id, from: "subscriptions" });
+// The AI subscriptions page's header, over its tab row: the serving expression, the title, the
+// blurb and the strip.
+export function SubscriptionsHead(): JSX.Element {
+  const { notHere } = useEntries();
   const servable = notHere.filter((e) => e.known?.supported).length;
   return (
-    <section class="ais" aria-label="AI subscriptions">
+    <div class="subpage-head">
       <div class="ai-head">
         <span class="ai-head-tile hero-tile">
-          <Expression kind={summary.value.expression} size={30} />
+          <Expression kind="serving" size={30} />
         </span>
         <div>
           <h1 class="ai-title">AI subscriptions</h1>
@@ -160,6 +160,15 @@ export function AiSubscriptions({ route, nav }: { route: Subscriptions; nav: Nav
           { caption: "Costs", value: "Nothing", line: "to add one" },
         ]}
       />
+    </div>
+  );
+}
+
+export function AiSubscriptions({ route, nav }: { route: Subscriptions; nav: Navigation }) {
+  const { installed, notHere, preferred } = useEntries();
+  const open = (id: string) => nav.open({ kind: "ai-page", runtime: id, from: "subscriptions" });
+  return (
+    <section class="ais" aria-label="AI subscriptions">
       <TabPanel rowId="more-ai" tabId="available" selected={route.tab === "available"}>
         <Card>
           {notHere.map((entry) => (

@@ -1,18 +1,22 @@
 // The three-step guide that installs an agent and signs it in. The step shown is chosen when
-// the page opens and then only by the person; the done marks and texts follow the status.
+// the page opens and then only by the person (the page holds it); the done marks and texts
+// follow the status.
 import type { JSX } from "preact";
-import { useState } from "preact/hooks";
 import { Button, CopyButton } from "../../controls/Buttons";
 import { Icon } from "../../controls/Icon";
 import { useStore } from "../../store/root";
 import { AiIcon } from "../../parts/aiIcons";
-import { firstOpenStep, guideSteps, type GuideStep } from "./rules";
+import { guideSteps, type GuideStep } from "./rules";
 import { type AiEntry } from "../../parts/aiEntries";
 
-export function SetupGuide({ entry }: { entry: AiEntry }): JSX.Element {
+// The step shown and its setter, as `useState` gives them.
+export type GuideStepState = [number, (step: number | ((at: number) => number)) => void];
+
+export function SetupGuide(props: { entry: AiEntry; step: GuideStepState }): JSX.Element {
+  const { entry } = props;
   const store = useStore();
   const steps = guideSteps(entry);
-  const [at, setAt] = useState(() => firstOpenStep(steps));
+  const [at, setAt] = props.step;
   const step = steps[at]!;
   const busy = store.busy.value;
   const last = at === steps.length - 1;

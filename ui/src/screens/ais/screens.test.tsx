@@ -58,7 +58,19 @@ describe("the AIs tab", () => {
 it("counts the agents not here on AI subscriptions and lists the installed ones under Yours", () => {
   const { nav } = panelWith(copy(aiScenarios["no-ais"]!));
   act(() => nav.open({ kind: "ai-subscriptions", tab: "available" }));
-  const cells = [...document.querySelectorAll(".screen:not([hidden]) .strip-cell")].map((c) =>
+  // The header, with the serving expression whatever the machine's state, sits above the tab
+  // row and outside the scrolling body.
+  const header = document.querySelector(".subpage-header")!;
+  expect(
+    within(header as HTMLElement).getByRole("heading", { name: "AI subscriptions" }),
+  ).toBeTruthy();
+  expect(
+    header.querySelector(".ai-head-tile [data-expression]")!.getAttribute("data-expression"),
+  ).toBe("serving");
+  const tabRow = document.querySelector(".tab-row")!;
+  expect(header.compareDocumentPosition(tabRow) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  expect(document.querySelector(".panel-body .strip")).toBeNull();
+  const cells = [...header.querySelectorAll(".strip-cell")].map((c) =>
     [...c.children].map((e) => e.textContent),
   );
   expect(cells).toEqual([
@@ -75,6 +87,26 @@ it("counts the agents not here on AI subscriptions and lists the installed ones 
 });
 
 describe("the AI page", () => {
+  it("keeps the guide's chosen step while the page is open, through another view and back", () => {
+    const { nav } = panelWith(copy(aiScenarios.ais!));
+    act(() => nav.open({ kind: "ai-page", runtime: "codex", from: "home" }));
+    const current = () =>
+      screen
+        .getAllByRole("button", { name: /^Step / })
+        .find((b) => b.getAttribute("aria-current"))!
+        .getAttribute("aria-label");
+    expect(current()).toBe("Step 2, Sign in");
+    fireEvent.click(screen.getByRole("button", { name: /^Step 1, Install/ }));
+    fireEvent.click(screen.getByRole("button", { name: "Overview" }));
+    fireEvent.click(screen.getByRole("button", { name: "Set up" }));
+    expect(current()).toBe("Step 1, Install, done");
+    // A page opened afresh picks again.
+    act(() => nav.back());
+    act(() => nav.open({ kind: "ai-page", runtime: "codex", from: "home" }));
+    fireEvent.click(screen.getByRole("button", { name: "Set up" }));
+    expect(current()).toBe("Step 2, Sign in");
+  });
+
   it("hides the default choice of a signed-out agent the policy prefers", () => {
     const record = copy(aiScenarios.ais!);
     record.policy!.preferRuntime = "codex";

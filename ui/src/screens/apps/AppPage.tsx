@@ -60,6 +60,7 @@ function Overview({ appId, nav }: { appId: string; nav: Navigation }): JSX.Eleme
             lead={<Glyph name="plug" />}
             name="Disconnect"
             sub={`Stops serving ${item.name}. Its key to this computer is deleted.`}
+            wrapSub
             label={`Disconnect ${item.name}`}
             disabled={busy.value}
             onPress={ask(false)}
@@ -73,6 +74,7 @@ function Overview({ appId, nav }: { appId: string; nav: Navigation }): JSX.Eleme
               ? "The pairing, and the record that it was here."
               : "Removes the record that it was ever here."
           }
+          wrapSub
           label={`Delete from this computer: ${item.name}`}
           disabled={busy.value}
           onPress={ask(true)}
@@ -103,7 +105,11 @@ function Body({ route, nav }: { route: AppRoute; nav: Navigation }): JSX.Element
         <Overview appId={route.appId} nav={nav} />
       </TabPanel>
       <TabPanel rowId={rowId} tabId="permissions" selected={route.tab === "permissions"}>
-        <Group title={`What ${item.name} may do here`}>
+        {/* The rules are the computer's, so the app's page says a change reaches every app. */}
+        <Group
+          title={`What ${item.name} may do here`}
+          note="These apply to every app on this computer: a change here changes them for all of them."
+        >
           <PermissionRows editing />
         </Group>
         <MachineRulesNote />

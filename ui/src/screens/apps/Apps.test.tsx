@@ -112,6 +112,27 @@ describe("apps tab", () => {
   });
 });
 
+it("shows an app's first letter on a grey tile when its icon cannot load, in the list and on its page", async () => {
+  await show({
+    apps: [
+      {
+        id: "app-notes",
+        name: "notes",
+        pairedAt: "2026-11-02T09:12:00Z",
+        icon: "https://x.test/i.png",
+      },
+    ],
+  });
+  const row = apps().getByRole("button", { name: /^notes/ });
+  fireEvent.error(row.querySelector("img")!);
+  expect(row.querySelector("img")).toBeNull();
+  expect(row.querySelector(".letter-tile")!.textContent).toBe("N");
+  fireEvent.click(row);
+  const head = document.querySelector(".app-head") as HTMLElement;
+  fireEvent.error(head.querySelector("img")!);
+  expect(head.querySelector(".letter-tile")!.textContent).toBe("N");
+});
+
 describe("app page", () => {
   it("opens from the row, shows its strip and rules, and closes when the app is deleted", async () => {
     const { core, nav } = await show({}, (c) => {
@@ -124,7 +145,8 @@ describe("app page", () => {
     expect(screen.getByText("None yet")).toBeTruthy();
 
     fireEvent.click(screen.getByRole("tab", { name: "Permissions" }));
-    expect(screen.getByRole("region", { name: "What Notes may do here" })).toBeTruthy();
+    const rules = screen.getByRole("region", { name: "What Notes may do here" });
+    expect(within(rules).getByText(/^These apply to every app on this computer/)).toBeTruthy();
 
     fireEvent.click(screen.getByRole("tab", { name: "Overview" }));
     fireEvent.click(screen.getByRole("button", { name: "Delete from this computer: Notes" }));

@@ -10,8 +10,14 @@ import type { AppListItem } from "../../parts/appList";
 import { appMenuItems, appSub, isReached } from "./rules";
 import "./apps.css";
 
+// The app's icon, else (without one, or when it cannot load) its first letter on a grey tile.
 export function AppIcon({ item }: { item: Pick<AppListItem, "icon" | "name"> }): JSX.Element {
-  return item.icon ? <img src={item.icon} alt="" /> : <LetterTile name={item.name} />;
+  const [failed, setFailed] = useState<string | null>(null);
+  return item.icon && failed !== item.icon ? (
+    <img src={item.icon} alt="" onError={() => setFailed(item.icon)} />
+  ) : (
+    <LetterTile name={item.name} />
+  );
 }
 
 export function AppsTab({ nav }: { nav: Navigation }): JSX.Element {

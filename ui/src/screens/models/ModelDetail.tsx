@@ -137,6 +137,30 @@ function AboutView({ card, name }: { card: ModelCard; name: string }): JSX.Eleme
   );
 }
 
+// The model detail's header, over its tab row: the model's mark, its name and where it is from.
+export function ModelDetailHead({ route }: { route: DetailRoute }): JSX.Element {
+  const item = route.item;
+  const id = route.model;
+  const name = item?.name ?? id;
+  return (
+    <div class="subpage-head">
+      <div class="ai-head">
+        <span class="ai-logo">
+          <ModelMark name={name} />
+        </span>
+        <div class="model-head-text">
+          <h1 class="ai-title mono">{name}</h1>
+          <p class="ai-blurb">
+            {item?.suggested
+              ? "From Ollama's own library, built with the right template and parameters."
+              : `${item?.owner ?? id.split("/").slice(-2, -1)[0] ?? ""} · on Hugging Face`}
+          </p>
+        </div>
+      </div>
+    </div>
+  );
+}
+
 export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
   const { core } = useStore();
   const [options, setOptions] = useState<Answer<ModelOption[]>>({ state: "asking" });
@@ -160,23 +184,9 @@ export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
       shown = false;
     };
   }, [id]);
-  const item = route.item;
-  const name = item?.name ?? id;
+  const name = route.item?.name ?? id;
   return (
     <section class="models" aria-label={name}>
-      <div class="ai-head">
-        <span class="ai-logo">
-          <ModelMark name={name} />
-        </span>
-        <div class="model-head-text">
-          <h1 class="ai-title mono">{name}</h1>
-          <p class="ai-blurb">
-            {item?.suggested
-              ? "From Ollama's own library, built with the right template and parameters."
-              : `${item?.owner ?? id.split("/").slice(-2, -1)[0] ?? ""} · on Hugging Face`}
-          </p>
-        </div>
-      </div>
       <TabPanel rowId="model-detail" tabId="get" selected={route.tab === "get"}>
         <GetView route={route} options={options} />
       </TabPanel>

@@ -149,4 +149,8 @@ it("drops a model's answers once another model is shown", async () => {
     expect(screen.getByText("No GGUF build of this one to download.")).toBeTruthy(),
   );
   expect(screen.queryByText("Q8_0", { selector: ".mono" })).toBeNull();
+  // Its header sits above the tab row, outside the scrolling body.
+  const header = document.querySelector(".subpage-header") as HTMLElement;
+  expect(within(header).getByRole("heading", { name: "mistral:7b" })).toBeTruthy();
+  expect(document.querySelector(".panel-body h1")).toBeNull();
 });

@@ -13,7 +13,8 @@ import { useStore, type RootStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
 import { AgentLogo } from "./Marks";
 import "./pairing.css";
-import { foundList, payLine, serviceAddress, type Step } from "./rules";
+import { serviceAddress } from "../../settings";
+import { foundList, payLine, type Step } from "./rules";
 import { HandOff } from "./SignIn";
 
 // The title slides up once the list has been known this long.
@@ -293,10 +294,17 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
             {busy ? "Checking…" : "Check again"}
           </Button>
         )}
-        {lone && status?.paired === true && (
+        {lone && status?.paired === true ? (
           <button type="button" class="fr-quiet" onClick={store.pairing.endFirstRun}>
             Not now
           </button>
+        ) : (
+          // With no AI yet, the person can still go on and set one up later.
+          !listed && (
+            <button type="button" class="fr-quiet" onClick={() => go("pair")}>
+              Skip for now
+            </button>
+          )
         )}
       </div>
     </div>

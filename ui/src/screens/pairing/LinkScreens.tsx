@@ -3,6 +3,7 @@
 import type { JSX } from "preact";
 import { useRef } from "preact/hooks";
 import { ErrorLine } from "../../controls/Blocks";
+import { CopyButton } from "../../controls/Buttons";
 import { useFocusOnMount } from "../../controls/focusOnMount";
 import { ReturnButtons } from "../../controls/ReturnButtons";
 import { useStore } from "../../store/root";
@@ -128,17 +129,51 @@ export function LinkScreen(): JSX.Element | null {
   );
 }
 
+// Under the connecting and code screens: "Cancel" while the pairing runs; after it failed,
+// "Try again" and "Close".
+function PairingButtons({ extra }: { extra?: JSX.Element }): JSX.Element {
+  const store = useStore();
+  const { pairing } = store;
+  if (pairing.flight.value?.failed) {
+    return (
+      <div class="dialog-buttons">
+        <button
+          type="button"
+          class="dlg-btn dlg-btn-primary"
+          disabled={store.busy.value}
+          onClick={() => void pairing.retryPairing()}
+        >
+          Try again
+        </button>
+        <button type="button" class="dlg-btn" onClick={pairing.cancelPairing}>
+          Close
+        </button>
+      </div>
+    );
+  }
+  return (
+    <div class="dialog-buttons">
+      {extra}
+      <button type="button" class="dlg-btn" onClick={pairing.cancelPairing}>
+        Cancel
+      </button>
+    </div>
+  );
+}
+
 export function ConnectingScreen(): JSX.Element {
-  const { pairing } = useStore();
+  const store = useStore();
+  const { pairing } = store;
   const flight = pairing.flight.value;
+  const failed = flight?.failed === true;
   const name = appName(flight?.app);
   const heading = useRef<HTMLHeadingElement>(null);
   useFocusOnMount(heading);
   return (
     <main class="dialog">
-      <div class="dialog-centre" aria-busy="true">
+      <div class="dialog-centre" aria-busy={!failed}>
         <div class="dialog-figure">
-          <svg class="ring turning" viewBox="0 0 104 104" aria-hidden="true">
+          <svg class={failed ? "ring" : "ring turning"} viewBox="0 0 104 104" aria-hidden="true">
             <circle cx="52" cy="52" r="48" fill="none" stroke="#e9e9eb" stroke-width="3" />
             <path
               d="M52 4a48 48 0 0 1 48 48"
@@ -151,13 +186,23 @@ export function ConnectingScreen(): JSX.Element {
           <AppMark app={flight?.app} />
         </div>
         <h1 tabIndex={-1} ref={heading}>
-          {name ? `Reviveving to ${name}…` : "Reviveving…"}
+          {failed
+            ? name
+              ? `Not connected to ${name}`
+              : "Not connected"
+            : name
+              ? `Reviveving to ${name}…`
+              : "Reviveving…"}
         </h1>
-        <p class="dialog-muted">
-          {flight?.claimed
-            ? "Approved. This finishes on its own."
-            : "Approved. Getting a code for you…"}
-        </p>
+        {!failed && (
+          <p class="dialog-muted">
+            {flight?.claimed
+              ? "Approved. This finishes on its own."
+              : "Approved. Getting a code for you…"}
+          </p>
+        )}
+        <ErrorLine message={store.errorLine.value} />
+        <PairingButtons />
       </div>
     </main>
   );
@@ -205,7 +250,10 @@ export function CodeScreen(): JSX.Element {
             Approve this code
           </h1>
           <p class="dialog-lede">In the browser, signed in to the app you are connecting.</p>
-          <p class="pair-code">{code}</p>
+          <div class="pair-code-line">
+            <p class="pair-code">{code}</p>
+            {code && <CopyButton text={code} />}
+          </div>
           {url && (
             <p>
               <a
@@ -225,6 +273,19 @@ export function CodeScreen(): JSX.Element {
             never shown to you or to anyone else.
           </p>
           <ErrorLine message={store.errorLine.value} />
+          <PairingButtons
+            extra={
+              url ? (
+                <button
+                  type="button"
+                  class="dlg-btn dlg-btn-primary"
+                  onClick={() => void store.openPage(url)}
+                >
+                  Open in browser
+                </button>
+              ) : undefined
+            }
+          />
         </div>
       </div>
     </main>

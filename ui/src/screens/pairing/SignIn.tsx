@@ -7,7 +7,7 @@ import { useFocusOnMount } from "../../controls/focusOnMount";
 import { Expression } from "../../glyph/Expression";
 import { useStore } from "../../store/root";
 import "./pairing.css";
-import { serviceAddress } from "./rules";
+import { serviceAddress } from "../../settings";
 
 export function HandOff(props: { onCancel: () => void; onCarryOn?: () => void }): JSX.Element {
   const store = useStore();

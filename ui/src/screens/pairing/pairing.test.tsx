@@ -135,6 +135,48 @@ describe("connect link", () => {
     expect(heading()).toBe("Approve this code");
   });
 
+  it("the code screen copies the code, opens its address, and Cancel ends the login run", async () => {
+    await start({}, { leaveSplash: true });
+    await emit("kelo-link", { ...links.withNonce, nonce: null });
+    await press("Authorize");
+    expect(screen.getByRole("button", { name: "Cancel" })).toBeTruthy();
+    await emit("kelo://pairing", {
+      code: "WXYZ-1234",
+      url: "https://broker.example/a",
+      paired: false,
+      error: null,
+    });
+    expect(screen.getByRole("button", { name: "Copy WXYZ-1234" })).toBeTruthy();
+    await press("Open in browser");
+    expect(args("open_url")).toEqual([{ url: "https://broker.example/a" }]);
+    await press("Cancel");
+    // The worker starts again as it served before, which ends the login run.
+    expect(core.callsOf("reconnect")).toHaveLength(1);
+    expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
+  });
+
+  it("after a pairing error offers Try again, without the spent nonce, and Close", async () => {
+    await start({}, { leaveSplash: true });
+    await emit("kelo-link", links.withNonce);
+    await press("Authorize");
+    const expired = "The code expired. Open the connect link again.";
+    await emit("kelo://pairing", { code: null, url: null, paired: false, error: expired });
+    expect(heading()).toBe("Not connected to Sketch Pad");
+    expect(screen.getByRole("alert").textContent).toBe(expired);
+    // It waits for the person rather than giving way after 25 seconds.
+    await advance(30_000);
+    await press("Try again");
+    expect(args("pair")).toEqual([
+      { broker: "https://broker.example/pair", nonce: "n-123" },
+      { broker: "https://broker.example/pair" },
+    ]);
+    expect(heading()).toBe("Reviveving to Sketch Pad…");
+    await emit("kelo://pairing", { code: null, url: null, paired: false, error: expired });
+    await press("Close");
+    expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
+    expect(core.callsOf("reconnect")).toHaveLength(0);
+  });
+
   it("a failing pair drops the flight and shows its sentence", async () => {
     await start({ failures: { pair: "The broker refused the link." } }, { leaveSplash: true });
     await emit("kelo-link", links.withNonce);
@@ -198,7 +240,8 @@ describe("first run", () => {
     const refreshes = core.callsOf("refresh").length;
     await press("Check again");
     expect(core.callsOf("refresh").length).toBe(refreshes + 1);
-    await press("Step 3 of 3");
+    // No AI yet, and still a way on besides the step dots.
+    await press("Skip for now");
     expect(heading()).toBe("Pair your first app");
     await press("Open Kelo");
     expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();

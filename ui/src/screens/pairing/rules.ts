@@ -3,8 +3,7 @@
 // "found" list.
 import type { Runtime, Status, Unusable } from "../../contract";
 
-// Addresses the screens name; fixed for the build.
-export const serviceAddress = "https://kelo.app";
+// Addresses the screens name.
 export const claudeCodeInstallAddress = "https://docs.anthropic.com/en/docs/claude-code";
 
 interface Want {

@@ -15,6 +15,8 @@ export interface PendingLink {
 export interface PairingFlight {
   app: AppIdentity | null;
   claimed: boolean;
+  // Set when the pairing reported an error: the screen then waits for "Try again" or "Close".
+  failed?: boolean;
 }
 
 export interface SignInFlight {
@@ -74,6 +76,10 @@ export function createPairingStore(
       paired: value.paired === true,
       error: text(value.error),
     };
+    if (!next.paired && next.error !== null && flight.value && !flight.value.failed) {
+      clearTimeout(flightTimer);
+      flight.value = { ...flight.value, failed: true };
+    }
     if (next.paired) {
       if (flight.value) {
         returnAfterPairing.value = { app: flight.value.app };
@@ -129,6 +135,30 @@ export function createPairingStore(
   const authorize = async () => {
     if (!pendingLink.value) return;
     clearPendingLink();
+    await startPairing();
+  };
+
+  // "Try again" after a pairing error: the same address again; the link's one-time nonce went
+  // with the first try, so this one approves a code in the browser.
+  const retryPairing = async () => {
+    dropFlight();
+    reset();
+    await startPairing();
+  };
+
+  // "Cancel" while pairing, "Close" after it failed: back to where the person was. A login run
+  // still going ends by starting the worker again as it served before, when there was a pairing
+  // to serve.
+  const cancelPairing = () => {
+    const running = flight.value !== null && !flight.value.failed;
+    dropFlight();
+    reset();
+    if (running && shared.status.value?.paired === true) {
+      core.invoke("reconnect").catch(() => {});
+    }
+  };
+
+  const startPairing = async () => {
     const broker = (linkAddress.value ?? "").trim();
     if (broker === "") return;
     const release = shared.holdBusy();
@@ -264,6 +294,8 @@ export function createPairingStore(
     reset,
     decline,
     authorize,
+    retryPairing,
+    cancelPairing,
     leavePaired,
     startSignIn,
     cancelSignIn,

@@ -100,6 +100,7 @@ export function RulesTab(): JSX.Element {
             lead={<Glyph name="globe" />}
             name="Let agents use my Chrome"
             sub="Every page, click and read asks you first"
+            wrapSub
             trail={
               <Switch
                 on={browser}
@@ -114,6 +115,7 @@ export function RulesTab(): JSX.Element {
               lead={<Glyph name="plug" />}
               name="Chrome remote debugging"
               sub="Needed for yours. Without it, agents get a separate Chrome signed in to nothing"
+              wrapSub
               trail={
                 <Button
                   kind="inline"
@@ -198,6 +200,7 @@ export function MachineTab(): JSX.Element {
           lead={<Icon name="power" />}
           name="Disconnect this computer"
           sub={disconnectSub(paired, current)}
+          wrapSub
           disabled={busy.value || !paired}
           onPress={() => {
             settings.openDisconnect(document.activeElement as HTMLElement | null);

@@ -75,12 +75,21 @@ describe("start at login row", () => {
     expect(core.startAtLogin).toBe(false);
   });
 
-  it("puts a failed question on the error line", async () => {
-    const { store } = await openMachineTab((c) => {
+  it("says a failed question once on its row, not on the error line at every ask", async () => {
+    const { core, store, tab } = await openMachineTab((c) => {
       c.failures.start_at_login = "This user has no settings folder to start Kelo from.";
     });
     await waitFor(() =>
-      expect(store.errorLine.value).toBe("This user has no settings folder to start Kelo from."),
+      expect(tab.getByText("This user has no settings folder to start Kelo from.")).toBeTruthy(),
+    );
+    act(() => {
+      window.dispatchEvent(new Event("focus"));
+    });
+    await waitFor(() => expect(core.callsOf("start_at_login")).toHaveLength(2));
+    await act(async () => {});
+    expect(store.errorLine.value).toBeNull();
+    expect(tab.getAllByText("This user has no settings folder to start Kelo from.")).toHaveLength(
+      1,
     );
   });
 });

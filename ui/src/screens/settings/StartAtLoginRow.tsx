@@ -1,5 +1,6 @@
 // "Start Kelo when you log in": asks the core when shown and when the window comes back; off
-// and unusable until the core has answered.
+// and unusable until the core has answered. A question that fails says why on the row, once,
+// however often it is asked again.
 import type { JSX } from "preact";
 import { useEffect } from "preact/hooks";
 import { Row } from "../../controls/Blocks";
@@ -18,9 +19,12 @@ export function StartAtLoginRow(): JSX.Element {
     return () => window.removeEventListener("focus", load);
   }, []);
   const on = settings.startAtLogin.value;
+  const problem = settings.startAtLoginProblem.value;
   return (
     <Row
       name={title}
+      sub={problem ?? undefined}
+      wrapSub
       trail={
         <Switch
           on={on === true}

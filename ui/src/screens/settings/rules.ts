@@ -1,8 +1,10 @@
 // Settings' words: the run limit, the hardware, the disconnect row, the account's dates, the
 // app sheets.
 
+import { serviceAddress } from "../../settings";
+
 // The service's own site; the account page is under it.
-export const accountSite = "https://kelo.app";
+export const accountSite = serviceAddress;
 
 const smallNumbers = [
   "nothing",

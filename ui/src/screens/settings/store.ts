@@ -98,11 +98,14 @@ export function createSettingsStore(shared: Shared, pairing: { reset: () => void
 
   // Start at login: unknown (null) until asked; the switch shows what the core answered last.
   const startAtLogin = signal<boolean | null>(null);
+  // Why the question last failed; its row says it, rather than the error line at every ask.
+  const startAtLoginProblem = signal<string | null>(null);
   const loadStartAtLogin = async () => {
     try {
       startAtLogin.value = await shared.core.invoke("start_at_login");
+      startAtLoginProblem.value = null;
     } catch (failure) {
-      shared.showError(failure as string);
+      startAtLoginProblem.value = String(failure);
     }
   };
   const setStartAtLogin = async (on: boolean) => {
@@ -142,6 +145,7 @@ export function createSettingsStore(shared: Shared, pairing: { reset: () => void
     showEnvironments,
     setEnvironments,
     startAtLogin,
+    startAtLoginProblem,
     loadStartAtLogin,
     setStartAtLogin,
   };

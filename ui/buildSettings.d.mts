@@ -1,0 +1,2 @@
+// The constants the page's code is built with, by name (see buildSettings.mjs).
+export function pageDefines(env?: Record<string, string | undefined>): Record<string, string>;
