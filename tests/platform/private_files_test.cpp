@@ -1,5 +1,5 @@
-// Files and folders only this user can reach: replaced files keep their mode, and the folder for
-// sockets and locks passes over any folder another user owns or may enter.
+// Files and folders only this user can reach: a replaced file is private whatever it replaced,
+// and the folder for sockets and locks passes over any folder another user owns or may enter.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
