@@ -17,6 +17,7 @@
 #include "support/log.hpp"
 #include "support/runtime.hpp"
 #include "update/update_task.hpp"
+#include "worker/home.hpp"
 
 int main(int argc, char** argv) {
   using namespace kelo;
@@ -42,6 +43,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+
+  // 2. The Kelo home holds the worker's credentials: it is this user's alone before anything
+  // starts, or nothing starts.
+  if (auto home = worker::make_home_private(); !home) {
+    log::kelo(home.error());
+    return 1;
   }
 
   // The worker looks for the approval endpoint where this program listens, fallback or not.

@@ -1,5 +1,5 @@
 // `open_url`: the one way the page opens an outside link. Only plain https addresses without
-// credentials are handed to the desktop, in their normalised form.
+// credentials are handed to the desktop, in their normalised form (support/outside_link.hpp).
 #pragma once
 
 #include <string_view>

@@ -9,8 +9,9 @@
 namespace kelo::platform {
 
 // Writes `content` to a temporary file beside `target`, flushes it to disk, renames it over
-// `target` and flushes the folder. The file keeps the mode of the one it replaces; a new file
-// is readable and writable by this user alone (0600). The error is the system's text.
+// `target` and flushes the folder. The file is readable and writable by this user alone (0600),
+// whatever the mode of the one it replaces, from the moment it exists. The error is the system's
+// text.
 std::expected<void, std::string> replace_file(const std::filesystem::path& target,
                                               std::string_view content);
 

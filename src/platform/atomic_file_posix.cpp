@@ -35,12 +35,11 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& targe
   auto folder = target.parent_path();
   if (folder.empty()) folder = ".";
   const auto temporary = folder / temporary_name(target);
-  // The new file is private until it has the mode of the file it replaces.
-  struct stat old {};
-  const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0600;
+  // Private from its creation: the mode given here is narrowed by the umask, never widened, and
+  // the mode of the file it replaces is not carried over.
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(system_text(errno));
-  if (::fchmod(fd, mode) != 0 || !write_all(fd, content) || ::fsync(fd) != 0) {
+  if (::fchmod(fd, 0600) != 0 || !write_all(fd, content) || ::fsync(fd) != 0) {
     const int error = errno;
     ::close(fd);
     ::unlink(temporary.c_str());

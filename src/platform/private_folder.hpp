@@ -17,6 +17,15 @@ std::optional<std::string> not_private(const std::filesystem::path& folder);
 // sentence.
 std::expected<void, std::string> make_private_folder(const std::filesystem::path& folder);
 
+// Whose an existing folder is.
+enum class FolderOwner { no_folder, this_user, another_user };
+
+// Closes `folder` to group and others (mode 0700) when it is a folder this user owns, whatever
+// its mode was; a link to a folder counts as that folder. Anything but a folder (or nothing at
+// all) at the path is `no_folder` and left alone, and so is a folder another user owns. The
+// error is the system's text when the folder cannot be examined or closed.
+std::expected<FolderOwner, std::string> close_own_folder(const std::filesystem::path& folder);
+
 // Where the places below come from.
 struct RuntimePlaces {
   std::optional<std::filesystem::path> runtime_dir;  // $XDG_RUNTIME_DIR when set and not empty

@@ -31,6 +31,20 @@ std::expected<void, std::string> make_private_folder(const fs::path& folder) {
   return {};
 }
 
+std::expected<FolderOwner, std::string> close_own_folder(const fs::path& folder) {
+  struct stat facts {};
+  if (::stat(folder.c_str(), &facts) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return FolderOwner::no_folder;
+    return std::unexpected(system_text(errno));
+  }
+  if (!S_ISDIR(facts.st_mode)) return FolderOwner::no_folder;
+  if (facts.st_uid != ::geteuid()) return FolderOwner::another_user;
+  if ((facts.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
+    return std::unexpected(system_text(errno));
+  }
+  return FolderOwner::this_user;
+}
+
 RuntimePlaces RuntimePlaces::from_environment() {
   RuntimePlaces places;
   if (auto runtime = environment_text("XDG_RUNTIME_DIR"); runtime && !runtime->empty()) {

@@ -15,12 +15,11 @@ namespace kelo::platform {
 std::expected<std::optional<std::string>, std::string> read_whole_file(
     const std::filesystem::path& file);
 
-// Creates or empties `file` (never through a symbolic link), writes `content` and flushes it to
-// disk. The file gets the permissions of `like` when that exists, else the usual ones for a new
-// file. On failure nothing is left at `file`. The error is the system's text.
+// Creates or empties `file` (never through a symbolic link), makes it readable and writable by
+// this user alone (0600) before anything is written, writes `content` and flushes it to disk. On
+// failure nothing is left at `file`. The error is the system's text.
 std::expected<void, std::string> write_synced(const std::filesystem::path& file,
-                                              std::string_view content,
-                                              const std::filesystem::path& like);
+                                              std::string_view content);
 
 // Renames `from` over `to`, then flushes their folder so the rename itself is on disk. The error
 // is the system's text.

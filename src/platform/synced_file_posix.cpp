@@ -36,14 +36,11 @@ std::expected<std::optional<std::string>, std::string> read_whole_file(const fs:
   return std::optional<std::string>(std::move(content));
 }
 
-std::expected<void, std::string> write_synced(const fs::path& file, std::string_view content,
-                                              const fs::path& like) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+std::expected<void, std::string> write_synced(const fs::path& file, std::string_view content) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return std::unexpected(system_text(errno));
-  struct stat model {};
-  bool written = true;
-  if (::stat(like.c_str(), &model) == 0) written = ::fchmod(fd, model.st_mode & 07777) == 0;
-  written = written && write_all(fd, content) && ::fsync(fd) == 0;
+  // A file left at this name keeps its mode when emptied: narrow it before writing.
+  const bool written = ::fchmod(fd, 0600) == 0 && write_all(fd, content) && ::fsync(fd) == 0;
   const int error = errno;
   if (::close(fd) != 0 && written) {
     const int close_error = errno;

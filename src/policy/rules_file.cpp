@@ -22,7 +22,7 @@ std::string invalid_json(const fs::path& file, std::string_view reason) {
 }
 
 // nlohmann's message without its "[json.exception.parse_error.101] " prefix.
-std::string parse_reason(const Json::parse_error& error) {
+std::string library_reason(const Json::exception& error) {
   std::string_view what = error.what();
   if (const auto end = what.find("] "); what.starts_with("[json.exception.") && end != what.npos) {
     what.remove_prefix(end + 2);
@@ -38,7 +38,10 @@ std::expected<Json, std::string> read_rules(const fs::path& file) {
     return std::unexpected("Couldn't read the rules at " + file.string() + ": " + content.error());
   }
   if (!*content) return Json::object();
-  const std::string& text = **content;
+  return read_rules_text(file, **content);
+}
+
+std::expected<Json, std::string> read_rules_text(const fs::path& file, std::string_view text) {
   if (!utf8::is_valid(text)) {
     return std::unexpected("Couldn't read the rules at " + file.string() +
                            ": it isn't UTF-8 text.");
@@ -51,8 +54,10 @@ std::expected<Json, std::string> read_rules(const fs::path& file) {
     auto rules = Json::parse(text);
     if (!rules.is_object()) return Json::object();
     return rules;
-  } catch (const Json::parse_error& error) {
-    return std::unexpected(invalid_json(file, parse_reason(error)));
+  } catch (const Json::exception& error) {
+    // A syntax error, or a number no double holds (1E400): reading it as anything else would
+    // lose it at the next save.
+    return std::unexpected(invalid_json(file, library_reason(error)));
   }
 }
 
@@ -60,7 +65,7 @@ std::expected<std::string, std::string> rules_text(const Json& rules) {
   try {
     return rules.dump(2, ' ', false, Json::error_handler_t::strict);
   } catch (const Json::exception& error) {
-    return std::unexpected("Couldn't write the rules: " + std::string(error.what()));
+    return std::unexpected("Couldn't write the rules: " + library_reason(error));
   }
 }
 
@@ -84,7 +89,7 @@ std::expected<void, std::string> save_rules(const fs::path& file, const Json& ru
                            platform::system_text(error.value()));
   }
   const auto temporary = temporary_rules_path(file);
-  if (auto written = platform::write_synced(temporary, *text, file); !written) {
+  if (auto written = platform::write_synced(temporary, *text); !written) {
     return std::unexpected("Couldn't write the rules: " + written.error());
   }
   if (auto renamed = platform::rename_synced(temporary, file); !renamed) {

@@ -5,6 +5,7 @@
 #include <expected>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "support/json.hpp"
 
@@ -15,12 +16,18 @@ namespace kelo::policy {
 // valid JSON is refused with a sentence, so saving a change can never replace it.
 std::expected<Json, std::string> read_rules(const std::filesystem::path& file);
 
+// The same reading of `text`, the content of `file` (named in the sentences).
+std::expected<Json, std::string> read_rules_text(const std::filesystem::path& file,
+                                                 std::string_view text);
+
 // The file's text: two-space indentation, members in byte order, no final line break.
 std::expected<std::string, std::string> rules_text(const Json& rules);
 
 // Saves `rules` over `file`, creating its folder when missing: written to a temporary file
-// beside it (see below), flushed to disk, renamed over `file`. On failure the temporary file is
-// removed and the old file stays. The error is the sentence for the person.
+// beside it (see below), flushed to disk, renamed over `file`. The saved file is readable and
+// writable by this user alone, whatever the old one allowed: the rules name this person's
+// folders. On failure the temporary file is removed and the old file stays. The error is the
+// sentence for the person.
 std::expected<void, std::string> save_rules(const std::filesystem::path& file, const Json& rules);
 
 // The temporary file beside `file`: its extension replaced by "tmp" and this process's id, so

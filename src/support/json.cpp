@@ -1,6 +1,7 @@
 #include "support/json.hpp"
 
 #include "support/json_depth.hpp"
+#include "support/json_numbers.hpp"
 
 namespace kelo {
 
@@ -41,27 +42,54 @@ std::optional<std::string> beyond_limits(std::string_view text) {
   return std::nullopt;
 }
 
+// The library's words without their tag: "[json.exception.parse_error.101] parse error at …"
+// gives "parse error at …".
+std::string reason(const Json::exception& error) {
+  std::string_view what = error.what();
+  if (const auto tag_end = what.find("] "); what.starts_with("[") && tag_end != what.npos) {
+    what.remove_prefix(tag_end + 2);
+  }
+  return std::string(what);
+}
+
+// Every failure of the library is a reason: a number no double holds is its out_of_range, not a
+// parse error, and nothing it throws may leave these readers.
+std::expected<Json, std::string> parse_once(std::string_view text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& error) {
+    return std::unexpected(reason(error));
+  }
+}
+
+std::optional<Json> parse_once_quietly(std::string_view text) {
+  try {
+    auto value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) return std::nullopt;
+    return value;
+  } catch (const Json::exception&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 std::optional<Json> parse_whole(std::string_view text) {
   if (beyond_limits(text)) return std::nullopt;
-  auto value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
+  auto value = parse_once_quietly(text);
+  if (value) return value;
+  if (const auto readable = numbers_beyond_double_as_null(text)) {
+    return parse_once_quietly(*readable);
+  }
+  return std::nullopt;
 }
 
 std::expected<Json, std::string> read_json(std::string_view text) {
   if (auto refused = beyond_limits(text)) return std::unexpected(std::move(*refused));
-  try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    // "[json.exception.parse_error.101] parse error at …": keep what follows the tag.
-    std::string_view what = error.what();
-    if (const auto tag_end = what.find("] "); what.starts_with("[") && tag_end != what.npos) {
-      what.remove_prefix(tag_end + 2);
-    }
-    return std::unexpected(std::string(what));
-  }
+  auto value = parse_once(text);
+  if (value) return value;
+  if (const auto readable = numbers_beyond_double_as_null(text)) return parse_once(*readable);
+  return value;
 }
 
 }  // namespace kelo

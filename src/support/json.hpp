@@ -33,11 +33,12 @@ inline constexpr std::size_t largest_json_text = std::size_t{16} << 20;  // 16 M
 // Reads `text` as one JSON value; only white space may surround it. Every JSON from outside
 // comes through here (or read_json below): a text larger than `largest_json_text`, or nested
 // deeper than `deepest_json_nesting` (json_depth.hpp), is refused before it is parsed, so no
-// value we hold is too deep to copy or write out.
+// value we hold is too deep to copy or write out. A number beyond a double reads as null
+// (json_numbers.hpp). Nothing the JSON library throws leaves these readers.
 std::optional<Json> parse_whole(std::string_view text);
 
-// The same reading, saying why a text is refused: the parser's own words for text that is not
-// JSON, or which limit it passes.
+// The same reading, saying why a text is refused: the parser's own words (without the
+// library's tag) for text that is not JSON, or which limit it passes.
 std::expected<Json, std::string> read_json(std::string_view text);
 
 }  // namespace kelo

@@ -8,6 +8,7 @@
 #include "platform/atomic_file.hpp"
 #include "platform/paths.hpp"
 #include "platform/private_folder.hpp"
+#include "support/log.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -25,6 +26,23 @@ fs::path pid_file_path() {
   return kelo_home() / "app-worker.pid";
 }
 
+std::expected<void, std::string> make_home_private() {
+  const auto home = kelo_home();
+  const auto closed = platform::close_own_folder(home);
+  if (!closed) {
+    // Not a reason to stop: each use of the home fails in its own words if it must.
+    log::kelo("could not make " + home.string() + " private: " + closed.error());
+    return {};
+  }
+  if (*closed == platform::FolderOwner::another_user) {
+    return std::unexpected("Kelo's folder " + home.string() +
+                           " belongs to another user, who could read or change what Kelo keeps "
+                           "there. Make the folder yours again (or remove it), then start Kelo "
+                           "again.");
+  }
+  return {};
+}
+
 void write_pid_file(std::uint32_t pid) {
   const auto path = pid_file_path();
   const auto home = path.parent_path();
@@ -34,6 +52,7 @@ void write_pid_file(std::uint32_t pid) {
     fs::create_directories(home.parent_path(), error);
     (void)platform::make_private_folder(home);
   }
+  (void)platform::close_own_folder(home);
   (void)platform::replace_file(path, std::to_string(pid));
 }
 

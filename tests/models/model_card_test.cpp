@@ -99,6 +99,34 @@ TEST(ModelCard, HubBytesThatAreNotUtf8ReadAsReplacementCharacters) {
   EXPECT_EQ(facts->license, "mit\uFFFD");
 }
 
+TEST(ModelCard, HubNumbersBeyondADoubleReadAsUnknownAndTheRestStays) {
+  const auto models = read_search_answer(
+      R"([{"id":"a/b","downloads":1E400,"likes":2},{"id":"c/d","downloads":7,"likes":-32E677}])");
+  ASSERT_TRUE(models) << models.error();
+  ASSERT_EQ(models->size(), 2u);
+  EXPECT_EQ(models->at(0).id, "a/b");
+  EXPECT_EQ(models->at(0).downloads, 0u);
+  EXPECT_EQ(models->at(0).likes, 2u);
+  EXPECT_EQ(models->at(1).downloads, 7u);
+  EXPECT_EQ(models->at(1).likes, 0u);
+
+  const auto files = read_file_list(
+      R"({"siblings":[{"rfilename":"a.gguf","size":1e309},{"rfilename":"b.gguf","size":5}]})");
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->size(), 2u);
+  EXPECT_EQ(files->at(0).size, std::nullopt);
+  EXPECT_EQ(files->at(1).size, 5u);
+
+  const auto facts = read_hub_facts(R"({"likes":3,"gguf":{"total":1E400,"architecture":"llama"}})");
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(facts->likes, 3u);
+  EXPECT_EQ(facts->parameters, std::nullopt);
+  EXPECT_EQ(facts->architecture, "llama");
+
+  // An id no double holds is no id: the answer is unreadable, in the search's own words.
+  EXPECT_EQ(read_search_answer(R"([{"id":1E400}])").error(), "missing field `id`");
+}
+
 struct CardHub {
   CardHub()
       : hub({

@@ -107,6 +107,21 @@ TEST(SearchModels, HubModelsBecomeAtMost24ItemsInTheHubsOrder) {
   EXPECT_EQ(hub.log().front()["url"], search_path("llama+3.1%3A8b%2Fx"));
 }
 
+TEST(SearchModels, AHitWhoseCountsNoDoubleHoldsIsAnsweredWithTheCountsUnknown) {
+  Json routes = Json::object();
+  routes[search_path("huge")] = {
+      {"body", R"([{"id":"o/big","downloads":1E400,"likes":32E677},{"id":"o/small","likes":4}])"}};
+  LoopbackServer hub(routes);
+  ModelsHarness models(hub.base());
+  const auto reply = models.call("search_models", {{"query", "huge"}});
+  ASSERT_TRUE(reply) << reply.error();
+  EXPECT_EQ(compact(*reply),
+            R"([{"id":"hf.co/o/big","name":"big","owner":"o","downloads":0,"likes":0,)"
+            R"("suggested":false,"blurb":null,"kind":null},)"
+            R"({"id":"hf.co/o/small","name":"small","owner":"o","downloads":0,"likes":4,)"
+            R"("suggested":false,"blurb":null,"kind":null}])");
+}
+
 TEST(SearchModels, NoCurlToolIsItsOwnFailure) {
   ModelsHarness models("http://127.0.0.1:9", "/nonexistent/curl");
   EXPECT_EQ(models.call("search_models", {{"query", "qwen"}}),

@@ -1,5 +1,5 @@
-// Files and folders only this user can reach: replaced files keep their mode, and the folder for
-// sockets and locks passes over any folder another user owns or may enter.
+// Files and folders only this user can reach: a replaced file is private whatever it replaced,
+// and the folder for sockets and locks passes over any folder another user owns or may enter.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,18 +19,23 @@ unsigned mode_of(const fs::path& path) {
   return facts.st_mode & 07777;
 }
 
-TEST(ReplaceFile, KeepsTheModeOfTheFileItReplacesAndMakesNewFilesPrivate) {
+TEST(ReplaceFile, MakesEveryFilePrivateWhateverTheModeOfTheOneItReplaces) {
   test::TempFolder folder;
   const auto created = folder / "worker.json";
   ASSERT_TRUE(replace_file(created, "{\"token\":1}"));
   EXPECT_EQ(mode_of(created), 0600u);
 
-  const auto kept = folder / "kept.json";
-  test::write_file(kept, "old");
-  ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
-  ASSERT_TRUE(replace_file(kept, "{}"));
-  EXPECT_EQ(mode_of(kept), 0640u);
-  EXPECT_EQ(test::read_file(kept), "{}");
+  for (const unsigned old_mode : {0644u, 0666u, 0400u, 04755u}) {
+    SCOPED_TRACE(old_mode);
+    const auto replaced = folder / "app-worker.pid";
+    test::write_file(replaced, "old");
+    ASSERT_EQ(::chmod(replaced.c_str(), old_mode), 0);
+    ASSERT_TRUE(replace_file(replaced, "42"));
+    EXPECT_EQ(mode_of(replaced), 0600u);
+    EXPECT_EQ(test::read_file(replaced), "42");
+  }
+  // Nothing but the file itself is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
 }
 
 struct RuntimeFolder : ::testing::Test {

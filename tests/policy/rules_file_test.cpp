@@ -93,7 +93,9 @@ TEST(RulesFile, CreatesTheFolderWhenThereIsNoFileYet) {
 }
 
 TEST(RulesFile, RefusesAFileItCannotEditSafelyAndLeavesItAlone) {
-  const std::string_view cases[] = {"{", "{\"a\":1} x", "{\"a\":\"\xff\"}", "\xef\xbb\xbf{}x\xff"};
+  // A number no double holds is kept as written rather than read as anything else.
+  const std::string_view cases[] = {"{", "{\"a\":1} x", "{\"a\":\"\xff\"}", "\xef\xbb\xbf{}x\xff",
+                                    "{\"maxConcurrency\":1E400}"};
   for (const auto content : cases) {
     SCOPED_TRACE(content);
     TempFolder folder;
@@ -118,6 +120,11 @@ TEST(RulesFile, RefusesAFileItCannotEditSafelyAndLeavesItAlone) {
   EXPECT_EQ(change_file(file, ConcurrencyChange{3}).error(),
             "The rules file at " + file.string() +
                 " isn't valid JSON, so it can't be edited safely: recursion limit exceeded");
+  write_file(file, "{\"a\":[-32E677]}");
+  EXPECT_EQ(
+      change_file(file, ConcurrencyChange{3}).error(),
+      "The rules file at " + file.string() +
+          " isn't valid JSON, so it can't be edited safely: number overflow parsing '-32E677'");
 }
 
 TEST(RulesFile, RefusesAFileThatExistsButCannotBeRead) {
@@ -172,15 +179,20 @@ TEST(RulesFile, TheTemporaryFileIsNamedAfterTheRulesFileAndThisProcess) {
   EXPECT_EQ(temporary_rules_path("/h/a.b.json"), fs::path("/h/a.b.tmp" + pid));
 }
 
-TEST(RulesFile, KeepsThePermissionsOfTheFileItReplaces) {
+TEST(RulesFile, IsSavedPrivateWhateverTheOldFileOrALeftoverTemporaryFileAllowed) {
   TempFolder folder;
   const auto file = folder / "policy.json";
   write_file(file, "{}");
-  ::chmod(file.c_str(), 0640);
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  // A temporary file an interrupted save left behind, open to everyone.
+  write_file(temporary_rules_path(file), "stale");
+  ASSERT_EQ(::chmod(temporary_rules_path(file).c_str(), 0666), 0);
   ASSERT_TRUE(save_rules(file, Json({{"browser", true}})));
   struct stat saved {};
   ASSERT_EQ(::stat(file.c_str(), &saved), 0);
-  EXPECT_EQ(saved.st_mode & 07777, 0640u);
+  EXPECT_EQ(saved.st_mode & 07777, 0600u);
+  EXPECT_EQ(read_file(file), "{\n  \"browser\": true\n}");
+  EXPECT_FALSE(fs::exists(temporary_rules_path(file)));
 }
 
 }  // namespace

@@ -71,20 +71,53 @@ TEST(BridgeDelivery, EventNameAndPayloadStayStringLiterals) {
   EXPECT_NE(Bridge::delivery_script("e", "\xff").find("\\ufffd"), std::string::npos);
 }
 
-TEST(PageLinks, OnlyWebMailAndPhoneLinksLeaveForTheDesktop) {
-  const std::pair<const char*, bool> cases[] = {
-      {"https://kelo.example/help", true},
-      {"HTTP://kelo.example", true},
-      {"mailto:help@kelo.example", true},
-      {"tel:+15551234", true},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {"kelo://show", false},
-      {"kelo-panel://app/index.html", false},
-      {"data:text/html,hi", false},
-      {"no scheme", false},
+TEST(PageLinks, OnlyThePageLoadsAndOnlyWhatOpenUrlWouldOpenLeavesWhenThePersonAsks) {
+  struct Case {
+    const char* uri;
+    bool new_window;
+    bool by_person;
+    NavigationChoice choice;
   };
-  for (const auto& [uri, outside] : cases) EXPECT_EQ(PageView::opens_outside(uri), outside) << uri;
+  const auto load = NavigationChoice{true, std::nullopt, std::nullopt};
+  const auto nothing = NavigationChoice{};
+  const auto open = [](const char* address) {
+    return NavigationChoice{false, address, std::nullopt};
+  };
+  const auto refused = [](const char* sentence) {
+    return NavigationChoice{false, std::nullopt, sentence};
+  };
+  const Case cases[] = {
+      {"kelo-panel://app/index.html", false, false, load},
+      {"kelo-panel://app/assets/index-1.js", false, true, load},
+      {"about:blank", false, false, load},
+      // The page's own address is no reason for a second window.
+      {"kelo-panel://app/index.html", true, true,
+       refused("Only https links are opened from here.")},
+      // A link clicked in place or for a new window (Ctrl, Shift or middle click, target=_blank,
+      // window.open answering a click): in the form the rule writes it.
+      {"HTTPS://Kelo.Example/a b", false, true, open("https://kelo.example/a%20b")},
+      {"https://kelo.example/help", true, true, open("https://kelo.example/help")},
+      {"http://kelo.example/", true, true, refused("Only https links are opened from here.")},
+      {"mailto:help@kelo.example", true, true, refused("Only https links are opened from here.")},
+      {"tel:+15551234", false, true, refused("Only https links are opened from here.")},
+      {"file:///etc/passwd", true, true, refused("Only https links are opened from here.")},
+      {"javascript:alert(1)", true, true, refused("Only https links are opened from here.")},
+      {"kelo://show", false, true, refused("Only https links are opened from here.")},
+      {"https://user:secret@kelo.example/", true, true,
+       refused("That link carries credentials, so it was not opened.")},
+      {"https://:secret@kelo.example/", false, true,
+       refused("That link carries credentials, so it was not opened.")},
+      {"", true, true, refused("That is not a link.")},
+      // What a script starts on its own goes nowhere, not even through the rule.
+      {"https://kelo.example/help", true, false, nothing},
+      {"https://kelo.example/help", false, false, nothing},
+      {"kelo-panel://elsewhere/index.html", false, false, nothing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.uri) + (c.new_window ? " new window" : " in place") +
+                 (c.by_person ? " by the person" : " by a script"));
+    EXPECT_EQ(PageView::choose(c.uri, c.new_window, c.by_person), c.choice);
+  }
 }
 
 }  // namespace

@@ -63,6 +63,43 @@ TEST(JsonForms, OutsideTextTooDeepOrTooLargeIsRefusedUnread) {
   EXPECT_TRUE(read_json("{").error().starts_with("parse error at line 1, column 2"));
 }
 
+TEST(JsonForms, NumbersBeyondADoubleReadAsNullAndNothingElseChanges) {
+  struct Case {
+    std::string text;
+    const char* reads_as;
+  };
+  const Case cases[] = {
+      {R"({"a":1E400,"b":[2,-32E677,"1E400"]})", R"({"a":null,"b":[2,null,"1E400"]})"},
+      {"1e309", "null"},
+      {"[" + std::string(400, '9') + "]", "[null]"},
+      {"[0." + std::string(400, '0') + "1E710]", "[null]"},
+      // The largest double, and the first text that rounds beyond it.
+      {"[1.7976931348623157e308,1.7976931348623159e308]", "[1.7976931348623157e+308,null]"},
+      // Too small for a double is zero, as before.
+      {"[1E-400,0E999999999999]", "[0.0,0.0]"},
+      {R"({"k\"1E400":1})", R"({"k\"1E400":1})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto whole = parse_whole(c.text);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(compact(*whole), c.reads_as);
+    const auto read = read_json(c.text);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(*read, *whole);
+  }
+  // Text that is not JSON stays refused, with the reason at its place in the text as sent.
+  for (const char* text : {"[1E400 x]", "[1E400-5]", "[1E400.]", "nul1E400"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(parse_whole(text));
+    EXPECT_FALSE(read_json(text));
+  }
+  EXPECT_TRUE(read_json("[1E400 x]")
+                  .error()
+                  .starts_with("parse error at line 1, column 8: syntax error while parsing array "
+                               "- invalid literal"));
+}
+
 TEST(JsonForms, NonAsciiTextIsWrittenAsIs) {
   EXPECT_EQ(compact(Json("Kelo — ok")), "\"Kelo — ok\"");
 }

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -70,6 +72,65 @@ TEST(PidFile, IsWrittenIntoAHomeItCreatesAndDeletedQuietly) {
   delete_pid_file();
   EXPECT_FALSE(fs::exists(home / "app-worker.pid"));
   delete_pid_file();  // nothing to delete: still quiet
+}
+
+unsigned mode_of(const fs::path& path) {
+  struct stat facts {};
+  EXPECT_EQ(::stat(path.c_str(), &facts), 0) << path;
+  return facts.st_mode & 07777;
+}
+
+TEST(KeloHome, AtStartAHomeOfThisUserIsClosedToOthersWhateverItsMode) {
+  test::TempFolder folder;
+  const auto home = folder / "home";
+  ScopedEnv kelo("KELO_HOME", home.c_str());
+  // Not there yet: nothing is created.
+  EXPECT_TRUE(make_home_private());
+  EXPECT_FALSE(fs::exists(home));
+
+  fs::create_directory(home);
+  for (const unsigned mode : {0755u, 0777u, 0750u, 0500u, 0700u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_EQ(::chmod(home.c_str(), mode), 0);
+    EXPECT_TRUE(make_home_private());
+    EXPECT_EQ(mode_of(home), 0700u);
+  }
+  // Through a link, the folder it leads to.
+  ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+  fs::create_directory_symlink(home, folder / "link");
+  ScopedEnv linked("KELO_HOME", (folder / "link").c_str());
+  EXPECT_TRUE(make_home_private());
+  EXPECT_EQ(mode_of(home), 0700u);
+}
+
+TEST(KeloHome, AHomeAnotherUserOwnsStopsTheStartAndIsLeftAlone) {
+  test::TempFolder folder;
+  fs::path home = "/";  // root's, for a test run by anyone else
+  if (::geteuid() == 0) {
+    home = folder / "theirs";
+    fs::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+  }
+  const unsigned before = mode_of(home);
+  ScopedEnv kelo("KELO_HOME", home.c_str());
+  EXPECT_EQ(make_home_private(),
+            std::unexpected("Kelo's folder " + home.string() +
+                            " belongs to another user, who could read or change what Kelo keeps "
+                            "there. Make the folder yours again (or remove it), then start Kelo "
+                            "again."));
+  EXPECT_EQ(mode_of(home), before);
+}
+
+TEST(PidFile, ClosesAHomeTheWorkerLeftOpenAndReplacesAnOpenFileWithAPrivateOne) {
+  test::TempFolder folder;
+  ScopedEnv kelo("KELO_HOME", folder.path().c_str());
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  test::write_file(folder / "app-worker.pid", "1");
+  ASSERT_EQ(::chmod((folder / "app-worker.pid").c_str(), 0644), 0);
+  write_pid_file(77);
+  EXPECT_EQ(mode_of(folder.path()), 0700u);
+  EXPECT_EQ(mode_of(folder / "app-worker.pid"), 0600u);
+  EXPECT_EQ(read_pid_file().pid, 77u);
 }
 
 TEST(PidFile, IsReplacedWholeNeverRewrittenInPlace) {

@@ -7,6 +7,7 @@
 
 #include "shell/gtk/page_zoom.hpp"
 #include "support/log.hpp"
+#include "support/outside_link.hpp"
 
 namespace kelo::gtk {
 
@@ -121,6 +122,7 @@ PageView::PageView(PageViewOptions options, Bridge& bridge) : options_(std::move
   }
   g_signal_connect(view_, "context-menu", G_CALLBACK(blocks_context_menu), nullptr);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
 }
 
@@ -134,13 +136,20 @@ void PageView::load() {
   webkit_web_view_load_uri(view_, std::string(page_address).c_str());
 }
 
-bool PageView::opens_outside(std::string_view uri) {
-  const auto colon = uri.find(':');
-  if (colon == std::string_view::npos) return false;
-  std::string scheme(uri.substr(0, colon));
-  std::ranges::transform(scheme, scheme.begin(),
-                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel";
+NavigationChoice PageView::choose(std::string_view uri, bool new_window, bool by_person) {
+  NavigationChoice choice;
+  if (!new_window && (is_page_address(uri) || uri == "about:blank")) {
+    choice.load = true;
+    return choice;
+  }
+  // Windows and navigations a script starts on its own go nowhere.
+  if (!by_person) return choice;
+  if (auto link = outside_link(uri)) {
+    choice.open = std::move(*link);
+  } else {
+    choice.refused = std::move(link.error());
+  }
+  return choice;
 }
 
 int PageView::on_decide_policy(WebKitWebView*, void* decision_pointer, int type,
@@ -153,31 +162,32 @@ int PageView::on_decide_policy(WebKitWebView*, void* decision_pointer, int type,
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  const std::string uri = webkit_uri_request_get_uri(request);
-  const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-  const guint modifiers = webkit_navigation_action_get_modifiers(action);
-  const bool link_click =
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  const bool primary_button = webkit_navigation_action_get_mouse_button(action) <= 1;
-  const bool wants_new_window =
-      new_window || (link_click && (modifiers & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) != 0);
-  const bool alt_or_meta = (modifiers & (GDK_MOD1_MASK | GDK_META_MASK | GDK_SUPER_MASK)) != 0;
-
-  if (wants_new_window) {
-    // A link clicked for a new window leaves for the desktop's handler: left button, neither
-    // Alt nor the logo key held, and one of the schemes a person expects a browser or mailer
-    // for. Windows a script opens on its own go nowhere.
-    if (link_click && primary_button && !alt_or_meta && opens_outside(uri) &&
-        self.options_.open_outside) {
-      self.options_.open_outside(uri);
-    }
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  // The panel only ever shows its own page (frames included).
-  if (is_page_address(uri) || uri == "about:blank") return FALSE;
+  const char* address = webkit_uri_request_get_uri(request);
+  const std::string uri = address != nullptr ? address : "";
+  // A link clicked (even by a script of the page's: the rule stands between it and the
+  // desktop, as it does for `open_url`), or anything the person's own input set going.
+  const bool by_person =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+      webkit_navigation_action_is_user_gesture(action);
+  const auto choice = choose(uri, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION, by_person);
+  if (choice.load) return FALSE;
   webkit_policy_decision_ignore(decision);
+  self.carry_out(choice);
   return TRUE;
+}
+
+GtkWidget* PageView::on_create(WebKitWebView*, WebKitNavigationAction* action, void* self_pointer) {
+  // window.open reaches here without a policy decision: the same choice, and never a view.
+  auto& self = *static_cast<PageView*>(self_pointer);
+  const char* address = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  self.carry_out(choose(address != nullptr ? address : "", /*new_window=*/true,
+                        webkit_navigation_action_is_user_gesture(action)));
+  return nullptr;
+}
+
+void PageView::carry_out(const NavigationChoice& choice) const {
+  if (choice.open && options_.open_outside) options_.open_outside(*choice.open);
+  if (choice.refused) log::kelo("a link in the panel was not opened: " + *choice.refused);
 }
 
 }  // namespace kelo::gtk

@@ -140,7 +140,7 @@ describe('the panel', () => {
     assert.match(wrong.error, /^invalid args `hex` for command `tint`: /);
   });
 
-  test('links meant for a new window go to the desktop; the panel never leaves its page', async () => {
+  test('clicked links go to the desktop through the link rule; the panel never leaves its page', async () => {
     await session.execute(
       `for (const [id, href, target] of arguments) {
          const link = document.createElement('a');
@@ -156,16 +156,23 @@ describe('the panel', () => {
         ['test-same-window', 'https://elsewhere.example/same', null],
         ['test-new-window', 'https://elsewhere.example/new?x=1', '_blank'],
         ['test-file', 'file:///etc/hostname', '_blank'],
+        ['test-http', 'http://elsewhere.example/plain', '_blank'],
+        ['test-mailto', 'mailto:someone@elsewhere.example', '_blank'],
+        ['test-credentials', 'https://user:secret@elsewhere.example/', '_blank'],
       ],
     );
-    await session.click('#test-same-window');
-    await session.click('#test-file');
-    await session.click('#test-new-window');
+    // Only what `open_url` would open leaves, in place or for a new window.
+    for (const id of ['same-window', 'file', 'http', 'mailto', 'credentials', 'new-window']) {
+      await session.click(`#test-${id}`);
+    }
     const opened = await waitFor(
       'the desktop to be asked',
-      () => world.opened().length > 0 && world.opened(),
+      () => world.opened().length >= 2 && world.opened(),
     );
-    assert.deepEqual(opened, ['https://elsewhere.example/new?x=1']);
+    assert.deepEqual(opened.toSorted(), [
+      'https://elsewhere.example/new?x=1',
+      'https://elsewhere.example/same',
+    ]);
     assert.equal(await session.execute('return location.href;'), 'kelo-panel://app/index.html');
     await session.execute(`document.querySelectorAll('a[id^=test-]').forEach((a) => a.remove());`);
   });
