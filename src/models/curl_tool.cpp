@@ -51,7 +51,7 @@ std::expected<std::shared_ptr<platform::ChildProcess>, std::string> start_stream
     asio::any_io_executor executor, const ModelSources& sources, const std::string& url,
     const std::string& body) {
   return platform::start_curl(std::move(executor), sources.curl_program,
-                              {"-N", "-X", "POST", "-d", body}, url);
+                              {"-N", "--fail-with-body", "-X", "POST", "-d", body}, url);
 }
 
 }  // namespace kelo::models

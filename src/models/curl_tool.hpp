@@ -38,8 +38,9 @@ asio::awaitable<std::expected<platform::CurlRun, std::string>> hub_read(const Mo
                                                                         std::string url,
                                                                         std::string_view timeout);
 
-// Starts a streamed POST of `body` to `url` ("-N", "-X", "POST", "-d", `body`, then `url`). The
-// error is the start failure's description.
+// Starts a streamed POST of `body` to `url` ("-N", "--fail-with-body", "-X", "POST", "-d", `body`,
+// then `url`): an error status still streams its body, and the tool's exit code then says that
+// the answer was an error. The error is the start failure's description.
 std::expected<std::shared_ptr<platform::ChildProcess>, std::string> start_streamed_post(
     asio::any_io_executor executor, const ModelSources& sources, const std::string& url,
     const std::string& body);

@@ -26,12 +26,17 @@ void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
     co_return co_await model_card(*shared, std::move(args.id));
   });
 
+  const auto pulls = std::make_shared<RunningPulls>();
   table.add<PullModelArgs>(
       "pull_model",
-      [shared, &runtime, &shell, &worker](PullModelArgs args) -> asio::awaitable<Reply> {
-        co_return co_await pull_model(*shared, worker, runtime, shell, std::move(args.runtime),
-                                      std::move(args.model));
+      [shared, pulls, &runtime, &shell, &worker](PullModelArgs args) -> asio::awaitable<Reply> {
+        co_return co_await pull_model(*shared, worker, runtime, shell, pulls,
+                                      std::move(args.runtime), std::move(args.model));
       });
+
+  table.add<CancelPullArgs>("cancel_pull", [pulls](CancelPullArgs args) -> asio::awaitable<Reply> {
+    co_return cancel_pull(*pulls, args.model);
+  });
 }
 
 }  // namespace kelo::models

@@ -1,5 +1,5 @@
-// The commands of the local models: `model_options`, `search_models`, `model_card` and
-// `pull_model` (which sends `kelo://pull` events).
+// The commands of the local models: `model_options`, `search_models`, `model_card`, `pull_model`
+// (which sends `kelo://pull` events) and `cancel_pull`.
 #pragma once
 
 #include <string>
@@ -32,7 +32,12 @@ struct PullModelArgs {
   }
 };
 
-// Registers the four commands. `runtime`, `shell` and `worker` must outlive the table's calls.
+struct CancelPullArgs {
+  std::string model;
+  static constexpr auto fields() { return std::tuple{field("model", &CancelPullArgs::model)}; }
+};
+
+// Registers the commands. `runtime`, `shell` and `worker` must outlive the table's calls.
 void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
                         worker::WorkerAccess& worker,
                         ModelSources sources = ModelSources::defaults());

@@ -1,10 +1,18 @@
 #include "models/model_pull.hpp"
 
+#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/this_coro.hpp>
 #include <memory>
 
 #include "models/model_name.hpp"
+#include "support/text.hpp"
 #include "support/utf8.hpp"
+
+// GCC 12 with optimisation takes the release of an Asio coroutine frame by the frame's own
+// operator delete for a mismatch with its operator new (a false -Wmismatched-new-delete).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 
 namespace kelo::models {
 
@@ -36,14 +44,30 @@ class ChildGuard {
   bool finished_ = false;
 };
 
+// curl's complaint is a line or two; more is not kept.
+constexpr std::size_t err_limit = 4096;
+
 // Relays what the runner streams, then sends the final record.
-asio::awaitable<void> relay_pull(std::shared_ptr<platform::ChildProcess> child,
-                                 platform::LineReader output, std::string model, Shell& shell) {
-  ChildGuard guard(child);
+asio::awaitable<void> relay_pull(std::shared_ptr<RunningPulls> pulls,
+                                 std::shared_ptr<RunningPulls::Pull> pull,
+                                 platform::LineReader output, platform::LineReader err,
+                                 std::string runner, Shell& shell) {
+  using namespace asio::experimental::awaitable_operators;
+  ChildGuard guard(pull->child);
+  const std::string& model = pull->model;
   std::optional<std::string> error;
-  {
-    platform::LineReader reader = std::move(output);
-    while (auto line = co_await reader.next_line()) {
+  bool read_to_end = false;
+  bool cancelled = false;
+
+  // The reader is this coroutine's own: when it returns, our end of the pipe closes, so a tool
+  // still writing ends rather than waiting on a reader that has stopped.
+  auto relay = [&](platform::LineReader reader) -> asio::awaitable<void> {
+    while (true) {
+      auto line = co_await reader.next_line();
+      if (!line) {
+        read_to_end = true;
+        break;
+      }
       if (!utf8::is_valid(*line)) break;
       const auto value = parse_whole(*line);
       if (!value) continue;
@@ -56,15 +80,83 @@ asio::awaitable<void> relay_pull(std::shared_ptr<platform::ChildProcess> child,
       }
       emit(shell, pull_event, pull_progress(model, *value));
     }
-    // Leaving this block closes our end of the pipe, so a tool still writing ends rather than
-    // waiting on a reader that has stopped.
-  }
-  co_await child->wait();
+    cancelled = pulls->remove(pull);
+  };
+  auto collect = [](platform::LineReader reader) -> asio::awaitable<std::string> {
+    std::string all;
+    while (auto bytes = co_await reader.next_bytes()) {
+      if (all.size() < err_limit) all.append(bytes->substr(0, err_limit - all.size()));
+    }
+    co_return all;
+  };
+
+  const std::string tool_err = co_await (relay(std::move(output)) && collect(std::move(err)));
+  const auto status = co_await pull->child->wait();
   guard.finished();
+  if (cancelled) {
+    error = std::string(cancelled_text);
+  } else if (!error && read_to_end) {
+    error = tool_failure(runner, status, tool_err);
+  }
   emit(shell, pull_event, pull_final(model, error));
 }
 
+// The reason in curl's own words: the text of its last "curl: (N) …" line.
+std::string curl_reason(std::string_view err) {
+  std::string reason;
+  const std::string words = utf8::decode_lenient(err);
+  for (const auto line : text::lines(words)) {
+    constexpr std::string_view mark = "curl: (";
+    if (!line.starts_with(mark)) continue;
+    const auto close = line.find(") ", mark.size());
+    if (close == std::string_view::npos) continue;
+    reason = std::string(text::trim(line.substr(close + 2)));
+  }
+  return reason;
+}
+
 }  // namespace
+
+std::optional<std::string> tool_failure(std::string_view runner, const platform::ExitStatus& status,
+                                        std::string_view tool_err) {
+  if (status.success()) return std::nullopt;
+  // curl's exit codes: 6 the host is unknown, 7 nothing listens there, 28 no connection in time.
+  if (status.code == 6 || status.code == 7 || status.code == 28) {
+    return "Couldn't reach " + std::string(runner) + ". Is it running?";
+  }
+  std::string reason = curl_reason(tool_err);
+  if (reason.empty()) reason = status.describe();
+  // 22: the runner answered with an error status and said nothing we could read.
+  if (status.code == 22) return std::string(runner) + " answered with an error: " + reason;
+  return "The download from " + std::string(runner) + " stopped: " + reason;
+}
+
+std::shared_ptr<RunningPulls::Pull> RunningPulls::add(
+    std::string model, std::shared_ptr<platform::ChildProcess> child) {
+  auto pull = std::make_shared<Pull>(Pull{std::move(model), std::move(child)});
+  std::lock_guard lock(mutex_);
+  pulls_.push_back(pull);
+  return pull;
+}
+
+bool RunningPulls::remove(const std::shared_ptr<Pull>& pull) {
+  std::lock_guard lock(mutex_);
+  std::erase(pulls_, pull);
+  return pull->cancelled;
+}
+
+bool RunningPulls::cancel(std::string_view model) {
+  std::lock_guard lock(mutex_);
+  bool found = false;
+  for (const auto& pull : pulls_) {
+    if (pull->model != model) continue;
+    found = true;
+    if (pull->cancelled) continue;
+    pull->cancelled = true;
+    pull->child->kill();
+  }
+  return found;
+}
 
 std::string runner_pull_address(std::string_view endpoint) {
   while (endpoint.ends_with('/')) endpoint.remove_suffix(1);
@@ -97,11 +189,13 @@ OrderedJson pull_final(std::string_view model, const std::optional<std::string>&
 }
 
 asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerAccess& worker,
-                                  Runtime& runtime, Shell& shell, std::string runtime_id,
+                                  Runtime& runtime, Shell& shell,
+                                  std::shared_ptr<RunningPulls> pulls, std::string runtime_id,
                                   std::string model) {
   if (!is_model_name(model)) co_return std::unexpected("That isn't a model name.");
 
   std::optional<std::string> endpoint;
+  std::string runner = runtime_id;
   const OrderedJson status = co_await worker.status_record();
   if (const auto runtimes = status.find("runtimes");
       runtimes != status.end() && runtimes->is_array()) {
@@ -114,6 +208,11 @@ asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerAcc
       }
       if (const auto found = entry.find("endpoint"); found != entry.end() && found->is_string()) {
         endpoint = found->get<std::string>();
+      }
+      if (const auto name = entry.find("displayName");
+          name != entry.end() && name->is_string() &&
+          !name->get_ref<const std::string&>().empty()) {
+        runner = name->get<std::string>();
       }
       break;
     }
@@ -129,14 +228,21 @@ asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerAcc
                                    runner_pull_address(*endpoint), compact(body));
   if (!child) co_return std::unexpected("Couldn't start the download: " + child.error());
   auto output = (*child)->take_stdout();
-  if (!output) {
+  auto err = (*child)->take_stderr();
+  if (!output || !err) {
     (*child)->kill();
     co_return std::unexpected("Couldn't read the download.");
   }
-  // Its error output is not read: closing our end leaves the tool nowhere to write it.
-  (*child)->take_stderr();
-  runtime.spawn(relay_pull(*child, std::move(*output), std::move(model), shell));
+  auto pull = pulls->add(std::move(model), *child);
+  runtime.spawn(relay_pull(std::move(pulls), std::move(pull), std::move(*output), std::move(*err),
+                           std::move(runner), shell));
   co_return nullptr;
+}
+
+Reply cancel_pull(RunningPulls& pulls, const std::string& model) {
+  if (!is_model_name(model)) return std::unexpected("That isn't a model name.");
+  if (!pulls.cancel(model)) return std::unexpected("That model isn't downloading.");
+  return nullptr;
 }
 
 }  // namespace kelo::models

@@ -101,6 +101,7 @@ struct PullRunner {
                 {{"base64", "eyJzdGF0dXMiOiLA"}},
                 R"({"status":"never read"})"}}}},
             {"/p[1-3]{a,b}/api/pull", {{"lines", {R"({"status":"once"})"}}}},
+            {"/broken/api/pull", {{"status", 500}, {"body", ""}}},
             {"/failing/api/pull",
              {{"status", 404},
               {"lines", {R"({"error":"pull model manifest: file does not exist"})"}}}},
@@ -117,7 +118,9 @@ struct PullRunner {
           {{"id", "bytes"}, {"endpoint", base + "/bad-utf8"}},
           {{"id", "failing"}, {"endpoint", base + "/failing"}},
           {{"id", "pattern"}, {"endpoint", base + "/p[1-3]{a,b}"}},
-          {{"id", "away"}, {"endpoint", "http://127.0.0.1:9"}},
+          {{"id", "away"}, {"displayName", "Ollama"}, {"endpoint", "http://127.0.0.1:9"}},
+          {{"id", "broken"}, {"displayName", "Ollama"}, {"endpoint", base + "/broken"}},
+          {{"id", "unnamed"}, {"endpoint", base + "/broken/v1"}},
           {{"id", "claude"}, {"displayName", "Claude Code"}},
           {{"id", "nulled"}, {"endpoint", nullptr}},
           {{"id", "option"}, {"endpoint", "--output=/tmp/x"}}}}});
@@ -156,7 +159,6 @@ TEST(PullModel, AnErrorLineEndsTheReadingAndIsTheOutcome) {
             nullptr);
   EXPECT_EQ(models.call("pull_model", {{"runtime", "failing"}, {"model", "nope:1b"}}), nullptr);
   EXPECT_EQ(models.call("pull_model", {{"runtime", "bytes"}, {"model", "bytes:1b"}}), nullptr);
-  EXPECT_EQ(models.call("pull_model", {{"runtime", "away"}, {"model", "away:1b"}}), nullptr);
 
   const auto generate_line = progress("gemma4", "");
   EXPECT_EQ(pull_events(models.shell, "gemma4"),
@@ -174,9 +176,98 @@ TEST(PullModel, AnErrorLineEndsTheReadingAndIsTheOutcome) {
   // A line that is not UTF-8 ends the reading like a read error.
   EXPECT_EQ(pull_events(models.shell, "bytes:1b"),
             (std::vector<std::string>{progress("bytes:1b", "ok"), final_record("bytes:1b")}));
-  // A runner that cannot be reached prints nothing: done, without an error.
+}
+
+TEST(PullModel, ARunnerThatFailsWithoutAWordEndsInASentenceNamingIt) {
+  PullRunner fixture;
+  auto& models = fixture.models;
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "away"}, {"model", "away:1b"}}), nullptr);
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "broken"}, {"model", "broken:1b"}}), nullptr);
+  EXPECT_EQ(models.call("pull_model", {{"runtime", "unnamed"}, {"model", "unnamed:1b"}}), nullptr);
+  // Nothing listens on the closed port.
   EXPECT_EQ(pull_events(models.shell, "away:1b"),
-            (std::vector<std::string>{final_record("away:1b")}));
+            (std::vector<std::string>{
+                final_record("away:1b", R"("Couldn't reach Ollama. Is it running?")")}));
+  // An error status with an empty body: the tool's reason, under the runner's name (or its id).
+  EXPECT_EQ(pull_events(models.shell, "broken:1b"),
+            (std::vector<std::string>{final_record(
+                "broken:1b",
+                R"("Ollama answered with an error: The requested URL returned error: 500")")}));
+  EXPECT_EQ(pull_events(models.shell, "unnamed:1b"),
+            (std::vector<std::string>{final_record(
+                "unnamed:1b",
+                R"("unnamed answered with an error: The requested URL returned error: 500")")}));
+}
+
+TEST(PullModel, ToolFailuresReadAsSentences) {
+  using platform::ExitStatus;
+  struct Case {
+    ExitStatus status;
+    const char* err;
+    std::optional<std::string> sentence;
+  };
+  const Case cases[] = {
+      {ExitStatus{0, {}}, "", std::nullopt},
+      {ExitStatus{6, {}}, "curl: (6) Could not resolve host: box\n",
+       "Couldn't reach Ollama. Is it running?"},
+      {ExitStatus{28, {}}, "", "Couldn't reach Ollama. Is it running?"},
+      {ExitStatus{22, {}}, "curl: (22) The requested URL returned error: 503\n",
+       "Ollama answered with an error: The requested URL returned error: 503"},
+      {ExitStatus{56, {}}, "noise\ncurl: (56) Recv failure: Connection reset by peer\n",
+       "The download from Ollama stopped: Recv failure: Connection reset by peer"},
+      {ExitStatus{{}, 9}, "", "The download from Ollama stopped: signal: 9 (SIGKILL)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tool_failure("Ollama", c.status, c.err), c.sentence) << c.err;
+  }
+}
+
+// Whether the process `pid` is gone (reaped: no /proc entry, or a zombie no longer running).
+bool process_gone(std::uint32_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  if (!stat) return true;
+  std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = all.rfind(')');
+  return close != std::string::npos && all.size() > close + 2 && all[close + 2] == 'Z';
+}
+
+TEST(PullModel, CancelEndsTheDownloadToolAndSendsOneFinalRecord) {
+  LoopbackServer runner(
+      Json{{"/slow/api/pull", {{"lines", {R"({"status":"pulling manifest"})"}}, {"hold", true}}}});
+  ModelsHarness models(runner.base());
+  models.worker.set_record(OrderedJson{
+      {"runtimes",
+       {{{"id", "ollama"}, {"displayName", "Ollama"}, {"endpoint", runner.base() + "/slow"}}}}});
+  EXPECT_EQ(models.call("cancel_pull", {{"model", "big:70b"}}),
+            std::unexpected("That model isn't downloading."));
+  EXPECT_EQ(models.call("cancel_pull", {{"model", "big 70b"}}),
+            std::unexpected("That isn't a model name."));
+  ASSERT_EQ(models.call("pull_model", {{"runtime", "ollama"}, {"model", "big:70b"}}), nullptr);
+  ASSERT_TRUE(models.shell.wait_for_events("kelo://pull", 1));
+  ASSERT_TRUE(runner.wait_for_record(
+      {{"method", "POST"}, {"url", "/slow/api/pull"}, {"body", R"({"model":"big:70b"})"}}));
+  // The tool is curl, a child of this test, until the cancel.
+  std::optional<std::uint32_t> curl;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string all((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+    if (all.find("/slow/api/pull") != std::string::npos && all.starts_with("curl")) {
+      curl = static_cast<std::uint32_t>(std::stoul(entry.path().filename().string()));
+    }
+  }
+  ASSERT_TRUE(curl);
+  EXPECT_FALSE(process_gone(*curl));
+
+  EXPECT_EQ(models.call("cancel_pull", {{"model", "big:70b"}}), nullptr);
+  EXPECT_EQ(pull_events(models.shell, "big:70b"),
+            (std::vector<std::string>{progress("big:70b", "pulling manifest"),
+                                      final_record("big:70b", R"("Cancelled.")")}));
+  EXPECT_TRUE(process_gone(*curl));
+  EXPECT_TRUE(runner.wait_for_record({{"closed", "/slow/api/pull"}}));
+  // The pull has left: a second cancel finds nothing, and no second final record comes.
+  EXPECT_EQ(models.call("cancel_pull", {{"model", "big:70b"}}),
+            std::unexpected("That model isn't downloading."));
+  EXPECT_EQ(models.shell.events_named("kelo://pull").size(), 2u);
 }
 
 TEST(PullModel, AnEndpointThatLooksLikeAPatternIsOneRequest) {

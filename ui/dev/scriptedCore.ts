@@ -89,6 +89,8 @@ export class ScriptedCore implements KeloBridge {
   pickedRoot: string | null;
   startAtLogin: boolean;
   readonly calls: Call[] = [];
+  // The models whose pulls have started and not yet sent their final record.
+  readonly pulling = new Set<string>();
   drags = 0;
   private readonly listeners = new Map<string, Set<(payload: unknown) => void>>();
   // Who waits for the page to listen for an event, by event.
@@ -149,6 +151,22 @@ export class ScriptedCore implements KeloBridge {
 
   startDragging(): void {
     this.drags += 1;
+  }
+
+  // Sends a pull's progress as the runner streams it.
+  pullProgress(
+    model: string,
+    status: string,
+    total: number | null,
+    completed: number | null,
+  ): void {
+    this.emit("kelo://pull", { model, status, total, completed, done: false });
+  }
+
+  // Sends a pull's one final record.
+  finishPull(model: string, error: string | null = null): void {
+    this.pulling.delete(model);
+    this.emit("kelo://pull", { model, done: true, error });
   }
 
   // Makes `name` wait until release(name) is called.
@@ -262,7 +280,16 @@ export class ScriptedCore implements KeloBridge {
       if (!card) throw "Couldn't read that model's card.";
       return card;
     },
-    pull_model: () => null,
+    pull_model: ({ model }) => {
+      if (this.pulling.has(model)) throw "That model is already downloading.";
+      this.pulling.add(model);
+      return null;
+    },
+    cancel_pull: ({ model }) => {
+      if (!this.pulling.has(model)) throw "That model isn't downloading.";
+      this.finishPull(model, "Cancelled.");
+      return null;
+    },
     set_policy: ({ change }) => this.changePolicy(change),
     pick_root: () =>
       this.pickedRoot === null ? null : this.changePolicy({ kind: "root", path: this.pickedRoot }),

@@ -301,6 +301,8 @@ export interface Commands {
   model_options: { args: { id: string }; reply: ModelOptionsReply };
   model_card: { args: { id: string }; reply: ModelCard };
   pull_model: { args: { runtime: string; model: string }; reply: null };
+  // Ends the running pull of `model`; its final `kelo://pull` record has the error "Cancelled.".
+  cancel_pull: { args: { model: string }; reply: null };
   set_policy: { args: { change: PolicyChange }; reply: null };
   pick_root: { args: None; reply: null };
   answer_approval: {

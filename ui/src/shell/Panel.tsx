@@ -7,6 +7,7 @@ import { Button } from "../controls/Buttons";
 import { useFocusOnMount } from "../controls/focusOnMount";
 import { Icon, type IconName } from "../controls/Icon";
 import { SegmentedTabs, TabPanel } from "../controls/SegmentedTabs";
+import { PullsLine } from "../parts/pull/PullsLine";
 import { Sheets } from "../screens/settings/Sheets";
 import { useStore } from "../store/root";
 import {
@@ -83,6 +84,9 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
           <StatusHeader onHome={sectionId === "status"} nav={nav} headingRef={heading} />
         )}
         {store.update.value !== null && <UpdateCard version={store.update.value} />}
+        {!top && sectionId === "status" && (
+          <PullsLine onOpen={(runtime) => nav.open({ kind: "ai-page", runtime, from: "home" })} />
+        )}
         {topView?.tabs && (
           <div class="tab-row">
             <SegmentedTabs

@@ -11,6 +11,7 @@ import { useStore } from "../../store/root";
 import { AgentMark, ModelMark } from "../../parts/Marks";
 import { aiEntries, findEntry, unlistedEntry, type AiEntry } from "../../parts/aiEntries";
 import { decimalSize } from "../../parts/sizes";
+import { PullCard } from "../../parts/pull/PullCard";
 import {
   effectiveDefault,
   firstOpenStep,
@@ -272,6 +273,7 @@ export function AiPage({ route, nav }: { route: AiPageRoute; nav: Navigation }):
         </div>
       </div>
       <Strip cells={pageStrip(entry)} />
+      <PullCard runtime={entry.id} />
       {views.length > 1 && (
         <div class="chips" role="group" aria-label="Views">
           {views.map((v) => (

@@ -9,8 +9,9 @@ import type { SubPageRoute } from "../../shell/navigation";
 import { useStore } from "../../store/root";
 import { ModelMark } from "../../parts/Marks";
 import { useHave } from "./ModelSearch";
-import { PullCard } from "./PullCard";
-import { compactCount, pullRunning } from "./rules";
+import { PullCard } from "../../parts/pull/PullCard";
+import { WaitNote } from "../../parts/pull/WaitNote";
+import { compactCount } from "./rules";
 import { decimalSize } from "../../parts/sizes";
 import { parameterCount } from "../../parts/modelMarks";
 import "./models.css";
@@ -31,7 +32,7 @@ function GetView(props: { route: DetailRoute; options: Answer<ModelOption[]> }):
   const store = useStore();
   const { route, options } = props;
   const have = useHave(route.runtime);
-  const blocked = store.busy.value || pullRunning(store.models.pull.value);
+  const blocked = store.busy.value || store.models.pullFor(route.runtime)?.done === false;
   const list = options.state === "here" ? options.value : [];
   const get = (option: ModelOption) => void store.models.startPull(route.runtime, option.id);
   return (
@@ -41,12 +42,13 @@ function GetView(props: { route: DetailRoute; options: Answer<ModelOption[]> }):
           <p class="card-line">{route.item.blurb}</p>
         </Group>
       )}
-      <PullCard capAt100={false} />
+      <PullCard runtime={route.runtime} />
       <Group
         title="Ways to download it"
         aside={list.length > 1 ? list.length : "Download"}
         note="Smaller builds run on less and answer worse."
       >
+        <WaitNote runtime={route.runtime} />
         {options.state === "asking" && <p class="card-line">Asking Hugging Face…</p>}
         {options.state === "failed" && <p class="card-line">{options.error}</p>}
         {options.state === "here" && list.length === 0 && (

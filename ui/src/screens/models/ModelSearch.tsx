@@ -10,8 +10,9 @@ import { useStore } from "../../store/root";
 import { AiIcon } from "../../parts/aiIcons";
 import { AgentMark, ModelMark } from "../../parts/Marks";
 import { aiEntries, findEntry } from "../../parts/aiEntries";
-import { PullCard } from "./PullCard";
-import { pullRunning, resultSubLine, searchView } from "./rules";
+import { PullCard } from "../../parts/pull/PullCard";
+import { WaitNote } from "../../parts/pull/WaitNote";
+import { resultSubLine, searchView } from "./rules";
 import { createModelSearch } from "./search";
 import "./models.css";
 
@@ -33,7 +34,7 @@ export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigatio
     return search.dispose;
   }, []);
   const have = useHave(route.runtime);
-  const running = pullRunning(store.models.pull.value);
+  const running = store.models.pullFor(route.runtime)?.done === false;
   const looking = search.looking.value;
   const { shelf, chips, rows, head } = searchView(search.results.value, text, kind);
   const typed = text.trim();
@@ -77,12 +78,13 @@ export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigatio
           </button>
         )}
       </div>
-      <PullCard capAt100 />
+      <PullCard runtime={route.runtime} />
       {shelf.length > 0 && (
         <section class="group" aria-label="Featured models">
           <div class="group-head">
             <h2>Featured models</h2>
           </div>
+          <WaitNote runtime={route.runtime} />
           <div class="shelf">
             {shelf.map((item, i) => (
               <div class="shelf-card" key={item.id}>

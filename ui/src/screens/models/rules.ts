@@ -1,6 +1,5 @@
-// Words and numbers of the model screens: compact counts and the pull card's line.
-import type { PullProgress, SearchItem } from "../../contract";
-import { decimalSize } from "../../parts/sizes";
+// Words and numbers of the model screens: compact counts and the search page's parts.
+import type { SearchItem } from "../../contract";
 
 // Downloads and context lengths: "1.2M", "12M", "4k", "950".
 export function compactCount(value: unknown): string {
@@ -9,34 +8,6 @@ export function compactCount(value: unknown): string {
   if (value >= 1e6) return `${(value / 1e6).toFixed(1)}M`;
   if (value >= 1e3) return `${Math.round(value / 1e3)}k`;
   return String(Math.round(value));
-}
-
-export const pullRunning = (pull: PullProgress | null): boolean => pull !== null && !pull.done;
-
-// The pull card's line and its bar: a percentage when both sizes are known, else the runner's
-// status, else "Starting…". The search page caps the percentage at 100.
-export function pullLine(
-  pull: PullProgress,
-  capAt100: boolean,
-): { line: string; percent: number | null } {
-  if (pull.done) return { line: "", percent: null };
-  const { completed, total } = pull;
-  if (
-    typeof completed === "number" &&
-    typeof total === "number" &&
-    Number.isFinite(completed) &&
-    Number.isFinite(total) &&
-    total > 0 &&
-    completed >= 0
-  ) {
-    let p = Math.round((completed / total) * 100);
-    if (capAt100) p = Math.min(p, 100);
-    return {
-      line: `${p}% — ${decimalSize(completed) || "0 MB"} of ${decimalSize(total)}`,
-      percent: p,
-    };
-  }
-  return { line: pull.status || "Starting…", percent: null };
 }
 
 export interface SearchView {

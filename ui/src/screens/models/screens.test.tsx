@@ -96,40 +96,71 @@ it(
   },
 );
 
-it("shows a pull that could not start, and a runner's error, in the error style", async () => {
-  const { core } = searchPage();
-  core.failures.pull_model = "That runtime isn't on this machine.";
-  await waitFor(() => expect(screen.getByText("Featured models")).toBeTruthy());
-  fireEvent.click(screen.getByRole("button", { name: /^Get\s*qwen2.5-coder:3b$/ }));
-  await waitFor(() =>
-    expect(screen.getByText("That runtime isn't on this machine.").className).toContain(
-      "error-line",
-    ),
-  );
-  delete core.failures.pull_model;
-  fireEvent.click(screen.getByRole("button", { name: /^Get\s*qwen2.5-coder:3b$/ }));
-  await waitFor(() => expect(screen.queryByText("That runtime isn't on this machine.")).toBeNull());
-  act(() =>
-    core.emit("kelo://pull", {
-      model: "qwen2.5-coder:3b",
-      status: "pulling manifest",
-      total: null,
-      completed: null,
-      done: false,
-    }),
-  );
-  expect(screen.getByText("pulling manifest")).toBeTruthy();
-  expect(screen.getByRole("progressbar").getAttribute("aria-valuenow")).toBeNull();
-  act(() =>
-    core.emit("kelo://pull", {
-      model: "qwen2.5-coder:3b",
-      done: true,
-      error: "pull model manifest: file does not exist",
-    }),
-  );
-  expect(screen.getByText("pull model manifest: file does not exist")).toBeTruthy();
-  expect(core.callsOf("refresh")).toHaveLength(0);
-});
+it(
+  "shows why a pull failed, in the runner's words, and tries it again",
+  { timeout: 20000 },
+  async () => {
+    const { core } = searchPage();
+    core.failures.pull_model = "That runtime isn't on this machine.";
+    await waitFor(() => expect(screen.getByText("Featured models")).toBeTruthy());
+    fireEvent.click(screen.getByRole("button", { name: /^Get\s*qwen2.5-coder:3b/ }));
+    await waitFor(() =>
+      expect(top().getByRole("alert").textContent).toBe(
+        "Couldn't get qwen2.5-coder:3b: That runtime isn't on this machine.Try again",
+      ),
+    );
+    delete core.failures.pull_model;
+    fireEvent.click(screen.getByRole("button", { name: "Try again" }));
+    await waitFor(() => expect(top().queryByRole("alert")).toBeNull());
+    expect(core.callsOf("pull_model")).toHaveLength(2);
+    act(() => core.pullProgress("qwen2.5-coder:3b", "pulling manifest", null, null));
+    expect(top().getByText("Starting…")).toBeTruthy();
+    // Nothing says how far yet: the bar claims no share.
+    expect(screen.getByRole("progressbar").getAttribute("aria-valuenow")).toBeNull();
+    act(() => core.finishPull("qwen2.5-coder:3b", "Couldn't reach Ollama. Is it running?"));
+    expect(top().getByRole("alert").textContent).toContain(
+      "Couldn't get qwen2.5-coder:3b: Couldn't reach Ollama. Is it running?",
+    );
+    expect(core.callsOf("refresh")).toHaveLength(0);
+  },
+);
+
+it(
+  "follows a pull on every page while the panel lives, and cancels it",
+  { timeout: 20000 },
+  async () => {
+    const { core, nav } = searchPage();
+    await waitFor(() => expect(screen.getByText("Featured models")).toBeTruthy());
+    fireEvent.click(screen.getByRole("button", { name: /^Get\s*qwen2.5-coder:3b/ }));
+    await waitFor(() => expect(core.callsOf("pull_model")).toHaveLength(1));
+    act(() => core.pullProgress("qwen2.5-coder:3b", "pulling aaa", 1_500_000_000, 300_000_000));
+    act(() => core.pullProgress("qwen2.5-coder:3b", "pulling bbb", 500_000_000, 100_000_000));
+    // Two layers as one: 400 MB of 2.0 GB.
+    expect(top().getByText("20% — 400 MB of 2.0 GB")).toBeTruthy();
+    // A second Get waits, and says why.
+    expect(top().getByRole("status").textContent).toBe(
+      "One download at a time: “Get” works again once qwen2.5-coder:3b is in or cancelled.",
+    );
+
+    // Home shows a line for it; it opens the runner's page, which shows the pull too.
+    act(() => {
+      nav.back();
+      nav.back();
+    });
+    const line = screen.getByRole("button", { name: /Getting qwen2.5-coder:3b · 20%/ });
+    fireEvent.click(line);
+    expect(top().getByRole("heading", { name: "Ollama" })).toBeTruthy();
+    expect(top().getByText("20% — 400 MB of 2.0 GB")).toBeTruthy();
+
+    fireEvent.click(top().getByRole("button", { name: /^Cancel\s*getting qwen2.5-coder:3b$/ }));
+    await waitFor(() => expect(core.callsOf("cancel_pull")).toHaveLength(1));
+    expect(core.callsOf("cancel_pull")[0]!.args).toEqual({ model: "qwen2.5-coder:3b" });
+    // Stopped, not failed: a quiet line, no error, no progress.
+    await waitFor(() => expect(top().getByText(/Stopped getting/)).toBeTruthy());
+    expect(top().queryByRole("alert")).toBeNull();
+    expect(screen.queryByRole("progressbar")).toBeNull();
+  },
+);
 
 it("drops a model's answers once another model is shown", async () => {
   const core = new ScriptedCore({

@@ -1,33 +1,72 @@
-// Local models: the progress of the pull the page started, as the core reports it.
-import { signal } from "@preact/signals";
+// Local models: the pulls the page started, one at a time for each runner, tallied from what
+// the core reports. A pull and its outcome outlive every screen while the panel lives.
+import { computed, signal } from "@preact/signals";
 import type { Core, PullProgress } from "../../contract";
 import { isRecord, type Shared } from "../../store/shared";
+import { foldRecord, startTally, type PullTally } from "../../parts/pull/progress";
 
-export function createModelsStore(core: Core, shared: Shared) {
-  const pull = signal<PullProgress | null>(null);
+export function createModelsStore(core: Core, shared: Shared, now: () => number = Date.now) {
+  // By runner: its running pull, or the last one that stopped or failed until it is dismissed.
+  const pulls = signal<Record<string, PullTally>>({});
+  const running = computed(() => Object.values(pulls.value).filter((pull) => !pull.done));
+
+  const put = (pull: PullTally) => {
+    pulls.value = { ...pulls.value, [pull.runtime]: pull };
+  };
+  const drop = (runtime: string) => {
+    const { [runtime]: _gone, ...rest } = pulls.value;
+    pulls.value = rest;
+  };
 
   const subscribe = () => [
-    core.listen("kelo://pull", (progress) => {
-      if (!isRecord(progress)) return;
-      pull.value = progress;
-      // A clean finish refreshes, so the new model shows as downloaded.
-      if (progress.done && !progress.error) void shared.refresh();
+    core.listen("kelo://pull", (record) => {
+      if (!isRecord(record) || typeof record.model !== "string") return;
+      const progress = record as PullProgress;
+      const pull = Object.values(pulls.value).find((p) => p.model === progress.model && !p.done);
+      if (!pull) return;
+      const next = foldRecord(pull, progress, now());
+      if (next.done && !next.error) {
+        // A clean finish refreshes, so the new model shows as downloaded.
+        drop(next.runtime);
+        void shared.refresh();
+      } else {
+        put(next);
+      }
     }),
   ];
 
-  // Starts a pull unless one is running: the card shows "Starting…" at once, and a call that
-  // fails ends the pull with its error.
+  const pullFor = (runtime: string): PullTally | null => pulls.value[runtime] ?? null;
+
+  // Starts a pull unless this runner has one running: the card shows "Starting…" at once, and a
+  // call that fails ends the pull with its error.
   const startPull = async (runtime: string, model: string) => {
-    if (pull.value && !pull.value.done) return;
-    pull.value = { model, status: "Starting…", total: null, completed: null, done: false };
+    if (pullFor(runtime)?.done === false) return;
+    put(startTally(runtime, model));
     try {
       await core.invoke("pull_model", { runtime, model });
     } catch (failure) {
-      pull.value = { model, done: true, error: String(failure) };
+      const pull = pullFor(runtime);
+      if (pull?.model === model && !pull.done) put({ ...pull, done: true, error: String(failure) });
     }
   };
 
-  return { pull, subscribe, startPull };
+  // Asks the core to end the runner's pull; its final record says it was cancelled.
+  const cancelPull = async (runtime: string) => {
+    const pull = pullFor(runtime);
+    if (!pull || pull.done) return;
+    try {
+      await core.invoke("cancel_pull", { model: pull.model });
+    } catch {
+      // It ended on its own meanwhile: its final record tells how.
+    }
+  };
+
+  // Forgets the runner's last pull that stopped or failed.
+  const dismiss = (runtime: string) => {
+    if (pullFor(runtime)?.done) drop(runtime);
+  };
+
+  return { pulls, running, pullFor, subscribe, startPull, cancelPull, dismiss };
 }
 
 export type ModelsStore = ReturnType<typeof createModelsStore>;
