@@ -5,6 +5,7 @@
 #include <asio/awaitable.hpp>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace kelo::models {
 struct ModelSources {
   std::string hub_base_address;
   std::string curl_program = "curl";
+  // Where the system's own files are read from (this computer's memory); tests give a folder.
+  std::filesystem::path system_root = "/";
 
   // The build's hub and the curl found on PATH.
   static ModelSources defaults();

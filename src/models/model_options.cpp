@@ -4,7 +4,9 @@
 #include <array>
 #include <optional>
 
+#include "models/model_fit.hpp"
 #include "models/model_name.hpp"
+#include "models/recommendations.hpp"
 
 namespace kelo::models {
 
@@ -58,11 +60,25 @@ OrderedJson option_json(const std::string& id, const std::string& label,
   return option;
 }
 
-OrderedJson options_reply(OrderedJson options) {
+// The reply, each option with a size given its fit when this computer's memory is known.
+OrderedJson options_reply(OrderedJson options, const std::optional<ModelMemory>& memory) {
   OrderedJson reply = OrderedJson::object();
-  reply["memory"] = nullptr;
+  reply["memory"] = memory ? memory_json(*memory) : OrderedJson(nullptr);
+  if (memory) {
+    for (auto& option : options) {
+      if (option["size"].is_number_unsigned()) {
+        option["fit"] = fit_of(option["size"].get<std::uint64_t>(), memory->usable);
+      }
+    }
+  }
   reply["options"] = std::move(options);
   return reply;
+}
+
+std::optional<ModelMemory> this_computer(const ModelSources& sources) {
+  const auto facts = platform::memory_facts(sources.system_root);
+  if (!facts) return std::nullopt;
+  return model_memory(*facts);
 }
 
 }  // namespace
@@ -109,9 +125,12 @@ asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id
       const auto rest = std::string_view(id).substr(colon + 1);
       label = std::string(rest.substr(0, rest.find(':')));
     }
+    // A recommended model's size is known without asking anyone.
+    std::optional<std::uint64_t> size;
+    if (const auto* row = find_recommendation(id)) size = row->size;
     OrderedJson options = OrderedJson::array();
-    options.push_back(option_json(id, label, std::nullopt, true));
-    co_return options_reply(std::move(options));
+    options.push_back(option_json(id, label, size, true));
+    co_return options_reply(std::move(options), this_computer(sources));
   }
   const std::string repository(*repo);
   auto read = co_await hub_read(
@@ -121,7 +140,7 @@ asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id
   if (!read->status.success()) co_return std::unexpected("Couldn't reach Hugging Face just now.");
   const auto files = read_file_list(read->body);
   if (!files) co_return std::unexpected("Hugging Face answered with something unexpected.");
-  co_return options_reply(options_from_files(repository, *files));
+  co_return options_reply(options_from_files(repository, *files), this_computer(sources));
 }
 
 }  // namespace kelo::models

@@ -18,7 +18,8 @@ namespace kelo::models {
 // label merged, the preferred label recommended.
 OrderedJson options_from_files(std::string_view repo, const std::vector<HubFile>& files);
 
-// The `model_options` reply for `id`: {"memory": null, "options": […]}.
+// The `model_options` reply for `id`: {"memory": this computer's memory for models or null,
+// "options": […]}, each option's `fit` set from its size when the memory is known.
 asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id);
 
 }  // namespace kelo::models

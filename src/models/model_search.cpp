@@ -14,8 +14,8 @@ constexpr std::size_t max_items = 24;
 
 OrderedJson search_item(std::string_view id, std::string_view name, std::string_view owner,
                         std::uint64_t downloads, std::uint64_t likes, bool suggested,
-                        std::optional<std::string_view> blurb,
-                        std::optional<std::string_view> kind) {
+                        std::optional<std::string_view> blurb, std::optional<std::string_view> kind,
+                        std::optional<std::uint64_t> size) {
   OrderedJson item = OrderedJson::object();
   item["id"] = id;
   item["name"] = name;
@@ -25,6 +25,7 @@ OrderedJson search_item(std::string_view id, std::string_view name, std::string_
   item["suggested"] = suggested;
   item["blurb"] = blurb ? OrderedJson(*blurb) : OrderedJson(nullptr);
   item["kind"] = kind ? OrderedJson(*kind) : OrderedJson(nullptr);
+  item["size"] = size ? OrderedJson(*size) : OrderedJson(nullptr);
   return item;
 }
 
@@ -56,7 +57,8 @@ std::optional<std::string> encode_query(std::string_view query) {
 OrderedJson suggested_items() {
   OrderedJson items = OrderedJson::array();
   for (const auto& row : recommendations()) {
-    items.push_back(search_item(row.id, row.id, row.family, 0, 0, true, row.blurb, row.kind));
+    items.push_back(
+        search_item(row.id, row.id, row.family, 0, 0, true, row.blurb, row.kind, row.size));
   }
   return items;
 }
@@ -71,7 +73,9 @@ OrderedJson search_items(const std::vector<HubModel>& models) {
     if (!is_model_name(id)) continue;
     const std::string_view whole(model.id);
     items.push_back(search_item(id, whole.substr(slash + 1), whole.substr(0, slash),
-                                model.downloads, model.likes, false, std::nullopt, std::nullopt));
+                                model.downloads, model.likes, false, std::nullopt, std::nullopt,
+                                // The hub's search answer says nothing of download sizes.
+                                std::nullopt));
   }
   return items;
 }

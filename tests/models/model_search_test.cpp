@@ -26,13 +26,15 @@ TEST(SearchModels, ABlankQueryOffersTheSixRecommendationsWithoutARequest) {
     EXPECT_EQ(compact((*reply)[0]),
               R"({"id":"llama3.1:8b","name":"llama3.1:8b","owner":"llama3.1","downloads":0,)"
               R"("likes":0,"suggested":true,"blurb":"Handles most work and calls tools properly. )"
-              R"(The one to start with.","kind":"General"})");
+              R"(The one to start with.","kind":"General","size":4900000000})");
     std::vector<std::string> ids;
     for (const auto& item : *reply) ids.push_back(item["id"]);
     EXPECT_EQ(ids,
               (std::vector<std::string>{"llama3.1:8b", "qwen2.5-coder:7b", "qwen2.5-coder:3b",
                                         "qwen2.5-coder:32b", "mistral-nemo:12b", "gemma3:12b"}));
     EXPECT_EQ((*reply)[5]["blurb"], "Google's open model. Strong at prose, weaker at tools.");
+    // Every suggestion says how much it downloads.
+    for (const auto& item : *reply) EXPECT_TRUE(item["size"].is_number_unsigned()) << item["id"];
   }
   EXPECT_TRUE(hub.log().empty());
 }
@@ -72,7 +74,8 @@ TEST(SearchModels, HubModelsBecomeAtMost24ItemsInTheHubsOrder) {
   EXPECT_EQ(
       compact((*reply)[0]),
       R"({"id":"hf.co/bartowski/Llama-3.2-3B-Instruct-GGUF","name":"Llama-3.2-3B-Instruct-GGUF",)"
-      R"("owner":"bartowski","downloads":9,"likes":2,"suggested":false,"blurb":null,"kind":null})");
+      R"("owner":"bartowski","downloads":9,"likes":2,"suggested":false,"blurb":null,"kind":null,)"
+      R"("size":null})");
   EXPECT_EQ((*reply)[1]["id"], "hf.co/deep/path/name");
   EXPECT_EQ((*reply)[1]["owner"], "deep");
   EXPECT_EQ((*reply)[1]["name"], "path/name");

@@ -2,6 +2,7 @@
 // recording shell and a worker whose status record the test sets.
 #pragma once
 
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -39,9 +40,13 @@ class StatusOnlyWorker : public worker::WorkerAccess {
 };
 
 struct ModelsHarness {
-  explicit ModelsHarness(std::string hub_base, std::string curl = "curl") {
-    models::add_model_commands(table, runtime, shell, worker,
-                               models::ModelSources{std::move(hub_base), std::move(curl)});
+  // `system_root` is where this computer's memory is read from; by default nowhere, so the
+  // replies carry no memory unless a test lays one out.
+  explicit ModelsHarness(std::string hub_base, std::string curl = "curl",
+                         std::filesystem::path system_root = "/nonexistent-system-root") {
+    models::add_model_commands(
+        table, runtime, shell, worker,
+        models::ModelSources{std::move(hub_base), std::move(curl), std::move(system_root)});
   }
   Reply call(std::string_view name, Json args) { return test::call(table, name, std::move(args)); }
 

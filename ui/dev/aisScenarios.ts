@@ -1,5 +1,11 @@
 // Status records and hub answers for the AI and model screens.
-import type { ModelCard, ModelOptionsReply, SearchItem, Status } from "../src/contract";
+import type {
+  ModelCard,
+  ModelOption,
+  ModelOptionsReply,
+  SearchItem,
+  Status,
+} from "../src/contract";
 import { scenarios } from "./scenarios";
 
 const base = scenarios.ready!;
@@ -51,6 +57,7 @@ export const hubSearches: Record<string, SearchItem[]> = {
       suggested: false,
       blurb: null,
       kind: null,
+      size: null,
     },
     {
       id: "hf.co/unsloth/Meta-Llama-3.1-8B-Instruct-GGUF",
@@ -61,6 +68,7 @@ export const hubSearches: Record<string, SearchItem[]> = {
       suggested: false,
       blurb: null,
       kind: null,
+      size: null,
     },
     {
       id: "hf.co/someone/tiny-7b-GGUF",
@@ -71,6 +79,7 @@ export const hubSearches: Record<string, SearchItem[]> = {
       suggested: false,
       blurb: null,
       kind: null,
+      size: null,
     },
   ],
 };
@@ -95,6 +104,26 @@ export const hubOptions: Record<string, ModelOptionsReply> = {
       },
     ],
   },
+};
+
+// A large model on a 16 GiB computer: the recommended build is too big, a smaller one fits.
+const big = "hf.co/bartowski/Qwen2.5-Coder-32B-Instruct-GGUF";
+const bigBuild = (label: string, size: number, fit: ModelOption["fit"], recommended = false) => ({
+  id: `${big}:${label}`,
+  label,
+  size,
+  recommended,
+  fit,
+});
+hubOptions[big] = {
+  memory: { total: 17_179_869_184, usable: 12_884_901_888 },
+  options: [
+    bigBuild("IQ2_XS", 9_960_000_000, "fits"),
+    bigBuild("Q2_K", 12_310_000_000, "tight"),
+    bigBuild("Q3_K_M", 15_940_000_000, "too big"),
+    bigBuild("Q4_K_M", 19_850_000_000, "too big", true),
+    bigBuild("Q8_0", 34_820_000_000, "too big"),
+  ],
 };
 
 export const hubCards: Record<string, ModelCard> = {

@@ -110,41 +110,52 @@ export function copy<T>(value: T): T {
 }
 
 // What the core answers an empty model search: the six recommended models, in table order.
-const recommended: [string, string, string, string][] = [
+const recommended: [string, string, string, string, number][] = [
   [
     "llama3.1:8b",
     "llama3.1",
     "Handles most work and calls tools properly. The one to start with.",
     "General",
+    4_900_000_000,
   ],
   [
     "qwen2.5-coder:7b",
     "qwen2.5-coder",
     "Better than a general model at code, and just as reliable at tools.",
     "Code",
+    4_700_000_000,
   ],
   [
     "qwen2.5-coder:3b",
     "qwen2.5-coder",
     "Small enough for anything. Expect it to narrate tool calls sometimes.",
     "Small",
+    1_900_000_000,
   ],
   [
     "qwen2.5-coder:32b",
     "qwen2.5-coder",
     "The same coding model, four times the size. Slower, and noticeably better.",
     "Code",
+    20_000_000_000,
   ],
   [
     "mistral-nemo:12b",
     "mistral-nemo",
     "Long context and dependable tool calls, at a size most laptops hold.",
     "General",
+    7_100_000_000,
   ],
-  ["gemma3:12b", "gemma3", "Google's open model. Strong at prose, weaker at tools.", "General"],
+  [
+    "gemma3:12b",
+    "gemma3",
+    "Google's open model. Strong at prose, weaker at tools.",
+    "General",
+    8_100_000_000,
+  ],
 ];
 
-export const suggestions: SearchItem[] = recommended.map(([id, family, blurb, kind]) => ({
+export const suggestions: SearchItem[] = recommended.map(([id, family, blurb, kind, size]) => ({
   id,
   name: id,
   owner: family,
@@ -153,4 +164,5 @@ export const suggestions: SearchItem[] = recommended.map(([id, family, blurb, ki
   suggested: true,
   blurb,
   kind,
+  size,
 }));

@@ -11,6 +11,8 @@ import type {
   EventName,
   Events,
   ModelCard,
+  Memory,
+  ModelOption,
   ModelOptionsReply,
   Policy,
   PolicyChange,
@@ -33,6 +35,8 @@ export interface ScriptedCoreOptions {
   searches?: Record<string, SearchItem[]>;
   options?: Record<string, ModelOptionsReply>;
   cards?: Record<string, ModelCard>;
+  // This computer's memory for models, as `model_options` reports it.
+  memory?: Memory | null;
   // The folder the folder chooser picks; null: the person cancels it.
   pickedRoot?: string | null;
   // Whether Kelo starts at login.
@@ -88,6 +92,7 @@ export class ScriptedCore implements KeloBridge {
   cards: Record<string, ModelCard>;
   pickedRoot: string | null;
   startAtLogin: boolean;
+  memory: Memory | null;
   readonly calls: Call[] = [];
   // The models whose pulls have started and not yet sent their final record.
   readonly pulling = new Set<string>();
@@ -111,6 +116,22 @@ export class ScriptedCore implements KeloBridge {
     this.cards = options.cards ?? {};
     this.pickedRoot = options.pickedRoot ?? null;
     this.startAtLogin = options.startAtLogin ?? false;
+    // 16 GiB, of which 12 GiB may go to models.
+    this.memory =
+      options.memory === undefined ? { total: 2 ** 34, usable: 12 * 2 ** 30 } : options.memory;
+  }
+
+  // A runner name's one build, as the core answers it: its tag, and the size and fit of a
+  // recommended model.
+  private runnerOption(id: string): ModelOptionsReply {
+    const size = suggestions.find((item) => item.id === id)?.size ?? null;
+    const tag = id.includes(":") ? id.split(":")[1]! : "latest";
+    const option: ModelOption = { id, label: tag, size, recommended: true, fit: null };
+    if (this.memory && size !== null) {
+      const usable = this.memory.usable;
+      option.fit = size > usable ? "too big" : size * 1.2 <= usable ? "fits" : "tight";
+    }
+    return { memory: this.memory, options: [option] };
   }
 
   listen(event: string, callback: (payload: unknown) => void): Unlisten {
@@ -274,7 +295,9 @@ export class ScriptedCore implements KeloBridge {
       const q = query.trim();
       return q === "" ? suggestions : (this.searches[q] ?? []);
     },
-    model_options: ({ id }) => this.options[id] ?? { memory: null, options: [] },
+    model_options: ({ id }) =>
+      this.options[id] ??
+      (id.startsWith("hf.co/") ? { memory: this.memory, options: [] } : this.runnerOption(id)),
     model_card: ({ id }) => {
       const card = this.cards[id];
       if (!card) throw "Couldn't read that model's card.";

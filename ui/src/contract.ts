@@ -219,12 +219,15 @@ export interface ActivityReply {
 
 // ---- Local models ----
 
+// How a build sits in the memory this computer has for models (docs/models.md).
+export type Fit = "fits" | "tight" | "too big";
+
 export interface ModelOption {
   id: string;
   label: string;
   size: number | null;
   recommended: boolean;
-  fit: string | null;
+  fit: Fit | null;
 }
 
 export interface ModelOptionsReply {
@@ -241,6 +244,8 @@ export interface SearchItem {
   suggested: boolean;
   blurb: string | null;
   kind: string | null;
+  // Bytes it downloads, when known.
+  size: number | null;
 }
 
 export interface CardEntry {

@@ -4,12 +4,14 @@ import { useEffect, useState } from "preact/hooks";
 import { Group, InfoRow, Note, Row } from "../../controls/Blocks";
 import { Button, GetButton } from "../../controls/Buttons";
 import { TabPanel } from "../../controls/SegmentedTabs";
-import type { ModelCard, ModelOption } from "../../contract";
+import type { Memory, ModelCard, ModelOption } from "../../contract";
+import { FitTag } from "../../parts/FitTag";
 import type { SubPageRoute } from "../../shell/navigation";
 import { useStore } from "../../store/root";
 import { ModelMark } from "../../parts/Marks";
 import { useHave } from "./ModelSearch";
 import { PullCard } from "../../parts/pull/PullCard";
+import { suggestedOption } from "./rules";
 import { WaitNote } from "../../parts/pull/WaitNote";
 import { compactCount } from "./rules";
 import { decimalSize } from "../../parts/sizes";
@@ -28,13 +30,29 @@ const day = (text: string | null): string | null => {
   return at.toLocaleDateString("en-GB", { day: "numeric", month: "long", year: "numeric" });
 };
 
-function GetView(props: { route: DetailRoute; options: Answer<ModelOption[]> }): JSX.Element {
+interface Builds {
+  memory: Memory | null;
+  options: ModelOption[];
+}
+
+const isMemory = (value: unknown): value is Memory =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as Memory).total === "number" &&
+  typeof (value as Memory).usable === "number";
+
+function GetView(props: { route: DetailRoute; builds: Answer<Builds> }): JSX.Element {
   const store = useStore();
-  const { route, options } = props;
+  const { route } = props;
+  const builds = props.builds;
+  const options: Answer<ModelOption[]> =
+    builds.state === "here" ? { state: "here", value: builds.value.options } : builds;
+  const memory = builds.state === "here" ? builds.value.memory : null;
   const have = useHave(route.runtime);
   const blocked = store.busy.value || store.models.pullFor(route.runtime)?.done === false;
   const list = options.state === "here" ? options.value : [];
   const get = (option: ModelOption) => void store.models.startPull(route.runtime, option.id);
+  const suggestion = suggestedOption(list);
   return (
     <>
       {route.item?.blurb && (
@@ -46,8 +64,13 @@ function GetView(props: { route: DetailRoute; options: Answer<ModelOption[]> }):
       <Group
         title="Ways to download it"
         aside={list.length > 1 ? list.length : "Download"}
-        note="Smaller builds run on less and answer worse."
+        note={
+          memory
+            ? `Smaller builds run on less and answer worse. This computer has ${decimalSize(memory.total)} of memory, about ${decimalSize(memory.usable) || "none"} of it for a model.`
+            : "Smaller builds run on less and answer worse."
+        }
       >
+        {suggestion.why && <p class="card-line">{suggestion.why}</p>}
         <WaitNote runtime={route.runtime} />
         {options.state === "asking" && <p class="card-line">Asking Hugging Face…</p>}
         {options.state === "failed" && <p class="card-line">{options.error}</p>}
@@ -58,13 +81,14 @@ function GetView(props: { route: DetailRoute; options: Answer<ModelOption[]> }):
           <Row
             key={option.id}
             name={<span class="mono">{option.label}</span>}
-            sub={option.recommended ? "The one to take if you're unsure" : undefined}
+            sub={option.id === suggestion.id ? "The one to take if you're unsure" : undefined}
             trail={
               <>
+                <FitTag fit={option.fit} />
                 {decimalSize(option.size)}
                 {have.has(option.id) ? (
                   <span class="tag">Downloaded</span>
-                ) : option.recommended ? (
+                ) : option.id === suggestion.id ? (
                   <Button kind="primary" disabled={blocked} onPress={() => get(option)}>
                     Get<span class="visually-hidden"> {option.label}</span>
                   </Button>
@@ -165,7 +189,7 @@ export function ModelDetailHead({ route }: { route: DetailRoute }): JSX.Element 
 
 export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
   const { core } = useStore();
-  const [options, setOptions] = useState<Answer<ModelOption[]>>({ state: "asking" });
+  const [options, setOptions] = useState<Answer<Builds>>({ state: "asking" });
   const [card, setCard] = useState<Answer<ModelCard>>({ state: "asking" });
   const id = route.model;
   useEffect(() => {
@@ -175,7 +199,13 @@ export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
     core.invoke("model_options", { id }).then(
       (reply) =>
         shown &&
-        setOptions({ state: "here", value: Array.isArray(reply?.options) ? reply.options : [] }),
+        setOptions({
+          state: "here",
+          value: {
+            memory: isMemory(reply?.memory) ? reply.memory : null,
+            options: Array.isArray(reply?.options) ? reply.options : [],
+          },
+        }),
       (failure) => shown && setOptions({ state: "failed", error: String(failure) }),
     );
     core.invoke("model_card", { id }).then(
@@ -190,7 +220,7 @@ export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
   return (
     <section class="models" aria-label={name}>
       <TabPanel rowId="model-detail" tabId="get" selected={route.tab === "get"}>
-        <GetView route={route} options={options} />
+        <GetView route={route} builds={options} />
       </TabPanel>
       <TabPanel rowId="model-detail" tabId="about" selected={route.tab === "about"}>
         {card.state === "here" && <AboutView card={card.value} name={name} />}

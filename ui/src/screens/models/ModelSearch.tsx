@@ -4,7 +4,9 @@ import { useEffect, useMemo, useState } from "preact/hooks";
 import { Card, Note, Row } from "../../controls/Blocks";
 import { Chip, GetButton } from "../../controls/Buttons";
 import { Icon } from "../../controls/Icon";
-import type { SearchItem } from "../../contract";
+import type { Fit, SearchItem } from "../../contract";
+import { FitTag } from "../../parts/FitTag";
+import { decimalSize } from "../../parts/sizes";
 import type { Navigation, SubPageRoute } from "../../shell/navigation";
 import { useStore } from "../../store/root";
 import { AiIcon } from "../../parts/aiIcons";
@@ -24,6 +26,31 @@ export function useHave(runtime: string): Set<string> {
   return new Set(findEntry(aiEntries(status), runtime)?.models ?? []);
 }
 
+// The fit of each featured model on this computer, asked once per model (a runner's own name is
+// answered without asking the hub).
+function useShelfFits(shelf: SearchItem[]): Record<string, Fit | null> {
+  const { core } = useStore();
+  const [fits, setFits] = useState<Record<string, Fit | null>>({});
+  const ids = shelf.map((item) => item.id).join("\n");
+  useEffect(() => {
+    let shown = true;
+    for (const item of shelf) {
+      if (item.id in fits) continue;
+      core.invoke("model_options", { id: item.id }).then(
+        (reply) => {
+          const option = Array.isArray(reply?.options) ? reply.options[0] : undefined;
+          if (shown) setFits((known) => ({ ...known, [item.id]: option?.fit ?? null }));
+        },
+        () => {},
+      );
+    }
+    return () => {
+      shown = false;
+    };
+  }, [ids]);
+  return fits;
+}
+
 export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigation }) {
   const store = useStore();
   const search = useMemo(() => createModelSearch(store.core), []);
@@ -38,6 +65,7 @@ export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigatio
   const looking = search.looking.value;
   const { shelf, chips, rows, head } = searchView(search.results.value, text, kind);
   const typed = text.trim();
+  const fits = useShelfFits(shelf);
 
   const type = (value: string) => {
     setText(value);
@@ -95,12 +123,18 @@ export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigatio
                 </button>
                 <div class="shelf-foot">
                   <ModelMark name={item.name} />
+                  <span class="shelf-facts">
+                    <FitTag fit={fits[item.id]} />
+                    {!have.has(item.id) && item.size !== null && (
+                      <span class="get-size">{decimalSize(item.size)}</span>
+                    )}
+                  </span>
                   {have.has(item.id) ? (
                     <span class="tag">Downloaded</span>
                   ) : (
                     <GetButton
                       label="Get"
-                      what={item.name}
+                      what={item.size ? `${item.name}, ${decimalSize(item.size)}` : item.name}
                       disabled={running}
                       onPress={() => get(item)}
                     />
@@ -140,7 +174,11 @@ export function ModelSearch({ route, nav }: { route: SearchRoute; nav: Navigatio
               onPress={() => open(item)}
               trail={
                 <>
-                  {have.has(item.id) && <span class="tag">Downloaded</span>}
+                  {have.has(item.id) ? (
+                    <span class="tag">Downloaded</span>
+                  ) : (
+                    item.size !== null && <span class="get-size">{decimalSize(item.size)}</span>
+                  )}
                   <span class="row-chevron">
                     <Icon name="chevronRight" />
                   </span>

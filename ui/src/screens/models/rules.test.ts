@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { compactCount, resultSubLine, searchView } from "./rules";
+import type { ModelOption } from "../../contract";
+import { compactCount, resultSubLine, searchView, suggestedOption } from "./rules";
 
 it.each([
   [-1, "0"],
@@ -25,6 +26,7 @@ describe("what the search page shows", () => {
     suggested,
     blurb: null,
     kind,
+    size: null,
   });
   const results = [
     result("a", "coding", true),
@@ -65,4 +67,46 @@ describe("what the search page shows", () => {
     [{ ...result("a", null), downloads: 1_234_567 }, "o · 1.2M pulls"],
     [result("a", null), "o"],
   ])("sub-line %#", (item, line) => expect(resultSubLine(item)).toBe(line));
+});
+
+describe("the build to take", () => {
+  const option = (
+    label: string,
+    size: number | null,
+    fit: ModelOption["fit"],
+    recommended = false,
+  ) => ({ id: `r:${label}`, label, size, recommended, fit }) as ModelOption;
+  it.each<[string, ModelOption[], string | null, string | null]>([
+    ["nothing offered", [], null, null],
+    [
+      "the recommended one fits",
+      [option("Q4_K_M", 4, "fits", true), option("Q8_0", 8, "fits")],
+      "r:Q4_K_M",
+      null,
+    ],
+    ["no memory known", [option("Q4_K_M", 4, null, true)], "r:Q4_K_M", null],
+    [
+      "too big: the largest that fits",
+      [
+        option("Q2_K", 2, "fits"),
+        option("Q3_K_M", 3, "fits"),
+        option("Q4_K_M", 4, "too big", true),
+        option("Q3_K_S", 5, "tight"),
+      ],
+      "r:Q3_K_M",
+      "Q4_K_M is too big for this computer's memory, so Q3_K_M is the one to take.",
+    ],
+    [
+      "tight: a smaller one that fits",
+      [option("Q4_K_M", 4, "tight", true), option("Q2_K", 2, "fits")],
+      "r:Q2_K",
+      "Q4_K_M is a tight fit for this computer's memory, so Q2_K is the one to take.",
+    ],
+    [
+      "nothing fits: the recommended one stays",
+      [option("Q4_K_M", 4, "too big", true), option("Q2_K", 2, "tight")],
+      "r:Q4_K_M",
+      null,
+    ],
+  ])("%s", (_name, options, id, why) => expect(suggestedOption(options)).toEqual({ id, why }));
 });

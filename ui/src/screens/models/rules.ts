@@ -1,5 +1,6 @@
-// Words and numbers of the model screens: compact counts and the search page's parts.
-import type { SearchItem } from "../../contract";
+// Words and numbers of the model screens: compact counts, the search page's parts and the build
+// to take.
+import type { Fit, ModelOption, SearchItem } from "../../contract";
 
 // Downloads and context lengths: "1.2M", "12M", "4k", "950".
 export function compactCount(value: unknown): string {
@@ -39,4 +40,32 @@ export function resultSubLine(item: SearchItem): string {
     return `${item.owner} · ${compactCount(item.downloads)} pulls`;
   }
   return item.owner;
+}
+
+export const isFit = (value: unknown): value is Fit =>
+  value === "fits" || value === "tight" || value === "too big";
+
+export interface Suggestion {
+  // The option to take: the recommended one, or the largest that fits when it does not.
+  id: string | null;
+  // Why another than the recommended one is suggested.
+  why: string | null;
+}
+
+// The build to take: the recommended label unless its fit says otherwise, then the largest
+// build that fits this computer.
+export function suggestedOption(options: ModelOption[]): Suggestion {
+  const recommended = options.find((o) => o.recommended) ?? null;
+  if (!recommended) return { id: null, why: null };
+  if (!isFit(recommended.fit) || recommended.fit === "fits") {
+    return { id: recommended.id, why: null };
+  }
+  const fitting = options
+    .filter((o) => o.fit === "fits" && typeof o.size === "number")
+    .sort((a, b) => b.size! - a.size!)[0];
+  if (!fitting) return { id: recommended.id, why: null };
+  return {
+    id: fitting.id,
+    why: `${recommended.label} is ${recommended.fit === "tight" ? "a tight fit" : "too big"} for this computer's memory, so ${fitting.label} is the one to take.`,
+  };
 }

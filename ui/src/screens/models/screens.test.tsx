@@ -174,7 +174,9 @@ it("drops a model's answers once another model is shown", async () => {
   core.hold("model_options");
   act(() => nav.open({ kind: "model-detail", runtime: "ollama", model: repo, tab: "get" }));
   act(() => nav.back());
-  act(() => nav.open({ kind: "model-detail", runtime: "ollama", model: "mistral:7b", tab: "get" }));
+  act(() =>
+    nav.open({ kind: "model-detail", runtime: "ollama", model: "hf.co/o/none", tab: "get" }),
+  );
   await act(async () => core.release("model_options"));
   await waitFor(() =>
     expect(screen.getByText("No GGUF build of this one to download.")).toBeTruthy(),
@@ -184,4 +186,25 @@ it("drops a model's answers once another model is shown", async () => {
   const header = document.querySelector(".subpage-header") as HTMLElement;
   expect(within(header).getByRole("heading", { name: "mistral:7b" })).toBeTruthy();
   expect(document.querySelector(".panel-body h1")).toBeNull();
+});
+
+it("shows how each build fits this computer and suggests the largest that fits", async () => {
+  const core = new ScriptedCore({ status: copy(aiScenarios.ais!), options: hubOptions });
+  const made = storeWithStatus(copy(aiScenarios.ais!), core);
+  const nav = createNavigation();
+  renderIn(made.store, <Panel navigation={nav} />);
+  const big = "hf.co/bartowski/Qwen2.5-Coder-32B-Instruct-GGUF";
+  act(() => nav.open({ kind: "model-detail", runtime: "ollama", model: big, tab: "get" }));
+  await waitFor(() => expect(screen.getByText("IQ2_XS", { selector: ".mono" })).toBeTruthy());
+  expect(
+    screen.getByText("Q4_K_M is too big for this computer's memory, so IQ2_XS is the one to take."),
+  ).toBeTruthy();
+  expect(screen.getAllByText("Too big for this computer's memory")).toHaveLength(3);
+  expect(screen.getByText("Only just fits this computer's memory")).toBeTruthy();
+  // The suggestion moves to the build that fits, with the primary button.
+  const suggested = screen.getByText("The one to take if you're unsure").closest(".row")!;
+  expect(suggested.textContent).toContain("IQ2_XS");
+  expect(
+    screen.getByText(/This computer has 17 GB of memory, about 13 GB of it for a model/),
+  ).toBeTruthy();
 });

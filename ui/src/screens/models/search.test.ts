@@ -25,6 +25,7 @@ const item = (id: string): SearchItem => ({
   suggested: false,
   blurb: null,
   kind: null,
+  size: null,
 });
 
 beforeEach(() => vi.useFakeTimers());
