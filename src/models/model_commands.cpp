@@ -5,6 +5,7 @@
 #include "models/model_card.hpp"
 #include "models/model_options.hpp"
 #include "models/model_pull.hpp"
+#include "models/model_remove.hpp"
 #include "models/model_search.hpp"
 
 namespace kelo::models {
@@ -33,6 +34,12 @@ void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
         co_return co_await pull_model(*shared, worker, runtime, shell, pulls,
                                       std::move(args.runtime), std::move(args.model));
       });
+
+  table.add<PullModelArgs>("remove_model",
+                           [shared, &worker](PullModelArgs args) -> asio::awaitable<Reply> {
+                             co_return co_await remove_model(
+                                 *shared, worker, std::move(args.runtime), std::move(args.model));
+                           });
 
   table.add<CancelPullArgs>("cancel_pull", [pulls](CancelPullArgs args) -> asio::awaitable<Reply> {
     co_return cancel_pull(*pulls, args.model);

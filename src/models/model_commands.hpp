@@ -1,5 +1,5 @@
 // The commands of the local models: `model_options`, `search_models`, `model_card`, `pull_model`
-// (which sends `kelo://pull` events) and `cancel_pull`.
+// (which sends `kelo://pull` events), `cancel_pull` and `remove_model`.
 #pragma once
 
 #include <string>
@@ -23,6 +23,7 @@ struct SearchModelsArgs {
   static constexpr auto fields() { return std::tuple{field("query", &SearchModelsArgs::query)}; }
 };
 
+// The arguments of `pull_model` and `remove_model`: the runtime and the model.
 struct PullModelArgs {
   std::string runtime;
   std::string model;

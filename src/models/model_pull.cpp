@@ -158,10 +158,42 @@ bool RunningPulls::cancel(std::string_view model) {
   return found;
 }
 
-std::string runner_pull_address(std::string_view endpoint) {
+std::string runner_address(std::string_view endpoint, std::string_view path) {
   while (endpoint.ends_with('/')) endpoint.remove_suffix(1);
   while (endpoint.ends_with("/v1")) endpoint.remove_suffix(3);
-  return std::string(endpoint) + "/api/pull";
+  return std::string(endpoint) + std::string(path);
+}
+
+std::string runner_pull_address(std::string_view endpoint) {
+  return runner_address(endpoint, "/api/pull");
+}
+
+asio::awaitable<std::optional<Runner>> find_runner(worker::WorkerAccess& worker,
+                                                   const std::string& runtime_id) {
+  std::optional<Runner> runner;
+  const OrderedJson status = co_await worker.status_record();
+  const auto runtimes = status.find("runtimes");
+  if (runtimes == status.end() || !runtimes->is_array()) co_return std::nullopt;
+  for (const auto& entry : *runtimes) {
+    if (!entry.is_object()) continue;
+    const auto id = entry.find("id");
+    if (id == entry.end() || !id->is_string() || id->get_ref<const std::string&>() != runtime_id) {
+      continue;
+    }
+    const auto endpoint = entry.find("endpoint");
+    // An endpoint that begins with "-" would reach curl as an option, not an address.
+    if (endpoint == entry.end() || !endpoint->is_string() ||
+        endpoint->get_ref<const std::string&>().starts_with('-')) {
+      co_return std::nullopt;
+    }
+    runner = Runner{endpoint->get<std::string>(), runtime_id};
+    if (const auto name = entry.find("displayName");
+        name != entry.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
+      runner->name = name->get<std::string>();
+    }
+    break;
+  }
+  co_return runner;
 }
 
 OrderedJson pull_progress(std::string_view model, const Json& line) {
@@ -194,38 +226,15 @@ asio::awaitable<Reply> pull_model(const ModelSources& sources, worker::WorkerAcc
                                   std::string model) {
   if (!is_model_name(model)) co_return std::unexpected("That isn't a model name.");
 
-  std::optional<std::string> endpoint;
-  std::string runner = runtime_id;
-  const OrderedJson status = co_await worker.status_record();
-  if (const auto runtimes = status.find("runtimes");
-      runtimes != status.end() && runtimes->is_array()) {
-    for (const auto& entry : *runtimes) {
-      if (!entry.is_object()) continue;
-      const auto id = entry.find("id");
-      if (id == entry.end() || !id->is_string() ||
-          id->get_ref<const std::string&>() != runtime_id) {
-        continue;
-      }
-      if (const auto found = entry.find("endpoint"); found != entry.end() && found->is_string()) {
-        endpoint = found->get<std::string>();
-      }
-      if (const auto name = entry.find("displayName");
-          name != entry.end() && name->is_string() &&
-          !name->get_ref<const std::string&>().empty()) {
-        runner = name->get<std::string>();
-      }
-      break;
-    }
-  }
-  // An endpoint that begins with "-" would reach curl as an option, not an address.
-  if (!endpoint || endpoint->starts_with('-')) {
-    co_return std::unexpected("That runtime isn't on this machine.");
-  }
+  const auto found = co_await find_runner(worker, runtime_id);
+  if (!found) co_return std::unexpected("That runtime isn't on this machine.");
+  const auto& endpoint = found->endpoint;
+  std::string runner = found->name;
 
   OrderedJson body = OrderedJson::object();
   body["model"] = model;
   auto child = start_streamed_post(co_await asio::this_coro::executor, sources,
-                                   runner_pull_address(*endpoint), compact(body));
+                                   runner_pull_address(endpoint), compact(body));
   if (!child) co_return std::unexpected("Couldn't start the download: " + child.error());
   auto output = (*child)->take_stdout();
   auto err = (*child)->take_stderr();

@@ -20,9 +20,21 @@
 
 namespace kelo::models {
 
-// The runner's pull address: the endpoint without its trailing "/" and then "/v1", plus
-// "/api/pull".
+// A runner's address for `path` ("/api/pull"): the endpoint without its trailing "/" and then
+// "/v1", plus `path`.
+std::string runner_address(std::string_view endpoint, std::string_view path);
 std::string runner_pull_address(std::string_view endpoint);
+
+// A runtime of the status record that a model runner answers for: its endpoint and the name it
+// goes by (its display name, else its id).
+struct Runner {
+  std::string endpoint;
+  std::string name;
+};
+
+// The first runtime of the status record whose id is `runtime_id`, when it has a usable endpoint.
+asio::awaitable<std::optional<Runner>> find_runner(worker::WorkerAccess& worker,
+                                                   const std::string& runtime_id);
 
 // A progress record from one line the runner streamed: its `status` text ("" without one) and
 // its `total` and `completed` when written as plain non-negative integers.

@@ -128,7 +128,7 @@ TEST(ModelOptionsCommand, RunnerNamesAnswerAtOnceWithTheirTag) {
     const char* id;
     const char* label;
   };
-  for (const auto& c : {Case{"llama3.1", "latest"}, Case{"llama3.1:8b", "8b"},
+  for (const auto& c : {Case{"llama3.1", "latest"}, Case{"llama3.1:70b", "70b"},
                         Case{"llama3.1:", ""}, Case{"a:b:c", "b"}}) {
     const auto reply = models.call("model_options", {{"id", c.id}});
     ASSERT_TRUE(reply) << reply.error();

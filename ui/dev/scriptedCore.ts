@@ -308,6 +308,25 @@ export class ScriptedCore implements KeloBridge {
       this.pulling.add(model);
       return null;
     },
+    remove_model: ({ runtime, model }) => {
+      const status = this.record();
+      const entry = status.runtimes.find((r) => r.id === runtime);
+      if (!entry?.endpoint) throw "That runtime isn't on this machine.";
+      if (!(entry.models ?? []).includes(model))
+        throw `${entry.displayName} doesn't have ${model}.`;
+      this.publish({
+        runtimes: status.runtimes.map((r) =>
+          r !== entry
+            ? r
+            : {
+                ...r,
+                models: (r.models ?? []).filter((name) => name !== model),
+                modelInfo: (r.modelInfo ?? []).filter((info) => info.name !== model),
+              },
+        ),
+      });
+      return null;
+    },
     cancel_pull: ({ model }) => {
       if (!this.pulling.has(model)) throw "That model isn't downloading.";
       this.finishPull(model, "Cancelled.");

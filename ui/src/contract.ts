@@ -308,6 +308,8 @@ export interface Commands {
   pull_model: { args: { runtime: string; model: string }; reply: null };
   // Ends the running pull of `model`; its final `kelo://pull` record has the error "Cancelled.".
   cancel_pull: { args: { model: string }; reply: null };
+  // Has the runner of `runtime` delete `model`, through its own delete interface.
+  remove_model: { args: { runtime: string; model: string }; reply: null };
   set_policy: { args: { change: PolicyChange }; reply: null };
   pick_root: { args: None; reply: null };
   answer_approval: {

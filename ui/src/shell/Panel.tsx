@@ -8,6 +8,7 @@ import { useFocusOnMount } from "../controls/focusOnMount";
 import { Icon, type IconName } from "../controls/Icon";
 import { SegmentedTabs, TabPanel } from "../controls/SegmentedTabs";
 import { PullsLine } from "../parts/pull/PullsLine";
+import { RemoveSheet } from "../screens/models/RemoveSheet";
 import { Sheets } from "../screens/settings/Sheets";
 import { useStore } from "../store/root";
 import {
@@ -67,7 +68,7 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
   const current = nav.currentTab.value;
   const views = stack.map((page) => subPageView(page, store, nav));
   const topView = views[views.length - 1];
-  const sheetOpen = settings.sheetOpen.value;
+  const sheetOpen = settings.sheetOpen.value || store.models.removeSheet.value !== null;
 
   return (
     <main class="panel">
@@ -150,6 +151,7 @@ export function Panel(props: { startOnApps?: boolean; navigation?: Navigation })
         </p>
       </div>
       <Sheets nav={nav} />
+      <RemoveSheet />
     </main>
   );
 }

@@ -115,6 +115,14 @@ describe("speed over the last few seconds", () => {
       ],
       0,
     ],
+    [
+      "a resumed download counts only what comes now",
+      [
+        [0, 900 * MB],
+        [2000, 910 * MB],
+      ],
+      5 * MB,
+    ],
   ])("%s", (_name, points, expected) => {
     const tally = fold(points.map(([at, bytes]) => [at, line("pulling aaa", GB, bytes)]));
     if (expected === null) expect(speed(tally)).toBeNull();

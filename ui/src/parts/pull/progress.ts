@@ -19,7 +19,7 @@ export interface PullTally {
   model: string;
   // Bytes by layer, in the order the runner named them.
   layers: Record<string, Layer>;
-  // Bytes done over time, the oldest a little before the speed window.
+  // Bytes that came over time, the oldest a little before the speed window.
   samples: Sample[];
   status: string;
   done: boolean;
@@ -54,14 +54,19 @@ export function foldRecord(tally: PullTally, record: PullProgress, at: number): 
   const status = typeof record.status === "string" ? record.status : "";
   const total = count(record.total);
   let layers = tally.layers;
+  // Bytes that came since the last line: a layer first seen brings none, since what it had
+  // already (a download resumed) did not come now.
+  let came = 0;
   if (total !== null && total > 0) {
     // A layer's lines name it; a line without a name counts as one unnamed layer.
     const key = status.startsWith("pulling ") ? status.slice(8) : status;
     const completed = Math.min(count(record.completed) ?? 0, total);
+    const before = layers[key];
+    if (before) came = Math.max(0, completed - before.completed);
     layers = { ...layers, [key]: { total, completed } };
   }
   const next = { ...tally, status, layers };
-  const bytes = bytesDone(next);
+  const bytes = (tally.samples[tally.samples.length - 1]?.bytes ?? 0) + came;
   // Keep the newest sample at or before the window's start, as the base of the speed.
   const samples = [...tally.samples, { at, bytes }];
   while (samples.length > 2 && samples[1]!.at <= at - speedWindowMs) samples.shift();

@@ -23,6 +23,7 @@ import {
   pageStrip,
   pageViews,
   startingView,
+  storedTotal,
   type AiView,
 } from "./rules";
 import { SetupGuide, type GuideStepState } from "./SetupGuide";
@@ -157,6 +158,45 @@ function OverviewView(props: { entry: AiEntry; preferred: AiEntry | null; onMode
   );
 }
 
+// What the runner keeps on this computer: each model's size, the total, and "Remove" behind a
+// confirm sheet.
+function StoredModels({ entry }: { entry: AiEntry }): JSX.Element | null {
+  const store = useStore();
+  if (entry.models.length === 0) return null;
+  const total = storedTotal(entry);
+  return (
+    <Group
+      title="Stored on this computer"
+      aside={total ? `${decimalSize(total)} in all` : undefined}
+    >
+      {entry.models.map((name) => (
+        <Row
+          key={name}
+          name={<span class="mono">{name}</span>}
+          sub={decimalSize(entry.details[name]?.size) || "Size not reported"}
+          trail={
+            <Button
+              kind="inline"
+              disabled={store.busy.value}
+              onPress={(event) => {
+                store.models.removeSheet.value = {
+                  runtime: entry.id,
+                  runner: entry.name,
+                  model: name,
+                  size: entry.details[name]?.size ?? null,
+                  opener: event.currentTarget as HTMLElement,
+                };
+              }}
+            >
+              Remove<span class="visually-hidden"> {name}</span>
+            </Button>
+          }
+        />
+      ))}
+    </Group>
+  );
+}
+
 function ModelsView({ entry, nav }: { entry: AiEntry; nav: Navigation }): JSX.Element {
   const store = useStore();
   const busy = store.busy.value;
@@ -202,6 +242,7 @@ function ModelsView({ entry, nav }: { entry: AiEntry; nav: Navigation }): JSX.El
             </p>
           )}
         </Group>
+        <StoredModels entry={entry} />
         <HighlightNote>
           <span>
             {entry.defaultModel ? (

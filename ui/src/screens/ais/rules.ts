@@ -156,6 +156,14 @@ export function pageViews(entry: AiEntry): AiView[] {
 export const startingView = (views: AiView[], remembered: string | undefined): AiView =>
   views.find((v) => v === remembered) ?? views[0]!;
 
+// The bytes an AI's models take on this computer, of those whose size it reports.
+export function storedTotal(entry: AiEntry): number {
+  return entry.models.reduce((sum, name) => {
+    const size = entry.details[name]?.size;
+    return typeof size === "number" && Number.isFinite(size) && size > 0 ? sum + size : sum;
+  }, 0);
+}
+
 // The sub-line of a model: what is known of its parameters, quantisation and (optionally) size.
 export function modelFacts(info: ModelInfo | undefined, withSize: boolean): string {
   if (!info) return "";

@@ -182,7 +182,8 @@ describe("the AI page", () => {
     );
     expect(screen.getByRole("button", { name: "Models", pressed: true })).toBeTruthy();
     expect(screen.getByText("Models on this machine")).toBeTruthy();
-    fireEvent.click(screen.getByText("qwen2.5-coder:7b"));
+    // The first list picks the default; the second, below it, is what each takes on disk.
+    fireEvent.click(screen.getAllByText("qwen2.5-coder:7b")[0]!);
     await waitFor(() => expect(core.callsOf("set_policy")).toHaveLength(2));
     expect(core.callsOf("set_policy")[1]!.args).toEqual({
       change: { kind: "defaultModel", runtime: "ollama", model: "qwen2.5-coder:7b" },
@@ -209,3 +210,47 @@ describe("the AI page", () => {
     });
   });
 });
+
+it(
+  "lists what a runner stores with the total, and removes a model after its confirm sheet",
+  { timeout: 20000 },
+  async () => {
+    const { core, nav, store } = panelWith(copy(aiScenarios.ais!));
+    act(() => nav.open({ kind: "ai-page", runtime: "ollama", from: "home" }));
+    fireEvent.click(screen.getByRole("button", { name: "Models" }));
+    const stored = screen.getByText("Stored on this computer").closest(".group")! as HTMLElement;
+    // 4.9 GB and 4.7 GB; phi-3:mini reports no size.
+    expect(within(stored).getByText("9.6 GB in all")).toBeTruthy();
+    expect(rowNames(stored)).toEqual(["llama3.1:8b", "qwen2.5-coder:7b", "phi-3:mini"]);
+    expect(within(stored).getByText("Size not reported")).toBeTruthy();
+
+    fireEvent.click(within(stored).getByRole("button", { name: /^Remove\s*qwen2.5-coder:7b$/ }));
+    const sheet = screen.getByRole("alertdialog", { name: "Remove qwen2.5-coder:7b?" });
+    expect(sheet.textContent).toContain("Ollama deletes it from this computer, freeing 4.7 GB.");
+    fireEvent.click(within(sheet).getByRole("button", { name: "Keep it" }));
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(core.callsOf("remove_model")).toHaveLength(0);
+
+    fireEvent.click(within(stored).getByRole("button", { name: /^Remove\s*qwen2.5-coder:7b$/ }));
+    fireEvent.click(
+      within(screen.getByRole("alertdialog")).getByRole("button", { name: "Remove" }),
+    );
+    await waitFor(() => expect(screen.queryByRole("alertdialog")).toBeNull());
+    expect(core.callsOf("remove_model")[0]!.args).toEqual({
+      runtime: "ollama",
+      model: "qwen2.5-coder:7b",
+    });
+    await waitFor(() => expect(within(stored).getByText("4.9 GB in all")).toBeTruthy());
+    expect(rowNames(stored)).toEqual(["llama3.1:8b", "phi-3:mini"]);
+
+    // A runner that refuses says so on the error line.
+    core.failures.remove_model = "Couldn't reach Ollama. Is it running?";
+    fireEvent.click(within(stored).getByRole("button", { name: /^Remove\s*phi-3:mini$/ }));
+    fireEvent.click(
+      within(screen.getByRole("alertdialog")).getByRole("button", { name: "Remove" }),
+    );
+    await waitFor(() =>
+      expect(store.errorLine.value).toBe("Couldn't reach Ollama. Is it running?"),
+    );
+  },
+);

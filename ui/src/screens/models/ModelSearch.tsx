@@ -14,16 +14,18 @@ import { AgentMark, ModelMark } from "../../parts/Marks";
 import { aiEntries, findEntry } from "../../parts/aiEntries";
 import { PullCard } from "../../parts/pull/PullCard";
 import { WaitNote } from "../../parts/pull/WaitNote";
+import { hasModel } from "./names";
 import { resultSubLine, searchView } from "./rules";
 import { createModelSearch } from "./search";
 import "./models.css";
 
 type SearchRoute = Extract<SubPageRoute, { kind: "model-search" }>;
 
-// The models an AI already has, by name.
-export function useHave(runtime: string): Set<string> {
+// Whether an AI already has a model, in either name form.
+export function useHave(runtime: string): { has: (id: string) => boolean } {
   const status = useStore().status.value;
-  return new Set(findEntry(aiEntries(status), runtime)?.models ?? []);
+  const models = findEntry(aiEntries(status), runtime)?.models ?? [];
+  return { has: (id: string) => hasModel(models, id) };
 }
 
 // The fit of each featured model on this computer, asked once per model (a runner's own name is

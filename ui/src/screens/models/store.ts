@@ -5,6 +5,14 @@ import type { Core, PullProgress } from "../../contract";
 import { isRecord, type Shared } from "../../store/shared";
 import { foldRecord, startTally, type PullTally } from "../../parts/pull/progress";
 
+export interface RemoveSheet {
+  runtime: string;
+  runner: string;
+  model: string;
+  size: number | null;
+  opener: HTMLElement | null;
+}
+
 export function createModelsStore(core: Core, shared: Shared, now: () => number = Date.now) {
   // By runner: its running pull, or the last one that stopped or failed until it is dismissed.
   const pulls = signal<Record<string, PullTally>>({});
@@ -66,7 +74,33 @@ export function createModelsStore(core: Core, shared: Shared, now: () => number 
     if (pullFor(runtime)?.done) drop(runtime);
   };
 
-  return { pulls, running, pullFor, subscribe, startPull, cancelPull, dismiss };
+  // The model whose removal waits on the person's confirmation.
+  const removeSheet = signal<RemoveSheet | null>(null);
+
+  // Removes the model through its runner, then refreshes so the list shows it gone. A failure
+  // goes to the error line; the sheet closes either way.
+  const removeModel = async () => {
+    const sheet = removeSheet.value;
+    if (!sheet) return;
+    const removed = await shared.runMachineCommand("remove_model", {
+      runtime: sheet.runtime,
+      model: sheet.model,
+    });
+    removeSheet.value = null;
+    if (removed) void shared.refresh();
+  };
+
+  return {
+    pulls,
+    running,
+    pullFor,
+    subscribe,
+    startPull,
+    cancelPull,
+    dismiss,
+    removeSheet,
+    removeModel,
+  };
 }
 
 export type ModelsStore = ReturnType<typeof createModelsStore>;
