@@ -104,7 +104,9 @@ describe("model screens", () => {
     await page.clock.fastForward(2000);
     await emit("pulling 6a0746a1ec1a", 1_880_000_000, 460_000_000);
     await card.getByText("25% — 480 MB of 1.9 GB").waitFor();
-    await card.getByText("30 MB/s · 48 s left").waitFor();
+    await card.locator(".pull-pace").waitFor();
+    // About 30 MB/s over the two seconds let pass (the exact figures are the unit tests').
+    assert.match(await card.locator(".pull-pace").textContent(), /^\d+ MB\/s · \d+ s left$/);
     await noViolations(page, "a pull with pace");
     await shoot(page, "model-pull-pace", { gallery: true });
 

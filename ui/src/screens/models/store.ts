@@ -13,7 +13,11 @@ export interface RemoveSheet {
   opener: HTMLElement | null;
 }
 
-export function createModelsStore(core: Core, shared: Shared, now: () => number = Date.now) {
+export function createModelsStore(
+  core: Core,
+  shared: Shared,
+  now: () => number = () => Date.now(),
+) {
   // By runner: its running pull, or the last one that stopped or failed until it is dismissed.
   const pulls = signal<Record<string, PullTally>>({});
   const running = computed(() => Object.values(pulls.value).filter((pull) => !pull.done));
