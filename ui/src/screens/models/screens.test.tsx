@@ -82,7 +82,8 @@ it(
     const ollama = core.status!.runtimes[2]!;
     ollama.models = [...ollama.models!, `${repo}:Q4_K_M`];
     act(() => core.emit("kelo://pull", { model: `${repo}:Q4_K_M`, done: true, error: null }));
-    await waitFor(() => expect(screen.getByText("Downloaded")).toBeTruthy());
+    // The build, and (beneath, on the search page) its repository, show as had.
+    await waitFor(() => expect(top().getByText("Downloaded")).toBeTruthy());
     expect(screen.queryByRole("progressbar")).toBeNull();
     expect(store.busy.value).toBe(false);
 
@@ -184,7 +185,7 @@ it("drops a model's answers once another model is shown", async () => {
   expect(screen.queryByText("Q8_0", { selector: ".mono" })).toBeNull();
   // Its header sits above the tab row, outside the scrolling body.
   const header = document.querySelector(".subpage-header") as HTMLElement;
-  expect(within(header).getByRole("heading", { name: "mistral:7b" })).toBeTruthy();
+  expect(within(header).getByRole("heading", { name: "hf.co/o/none" })).toBeTruthy();
   expect(document.querySelector(".panel-body h1")).toBeNull();
 });
 
