@@ -120,9 +120,9 @@ TEST(SearchModels, AHitWhoseCountsNoDoubleHoldsIsAnsweredWithTheCountsUnknown) {
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ(compact(*reply),
             R"([{"id":"hf.co/o/big","name":"big","owner":"o","downloads":0,"likes":0,)"
-            R"("suggested":false,"blurb":null,"kind":null},)"
+            R"("suggested":false,"blurb":null,"kind":null,"size":null},)"
             R"({"id":"hf.co/o/small","name":"small","owner":"o","downloads":0,"likes":4,)"
-            R"("suggested":false,"blurb":null,"kind":null}])");
+            R"("suggested":false,"blurb":null,"kind":null,"size":null}])");
 }
 
 TEST(SearchModels, NoCurlToolIsItsOwnFailure) {
