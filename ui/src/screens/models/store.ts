@@ -35,7 +35,11 @@ export function createModelsStore(
       if (!isRecord(record) || typeof record.model !== "string") return;
       const progress = record as PullProgress;
       const pull = Object.values(pulls.value).find((p) => p.model === progress.model && !p.done);
-      if (!pull) return;
+      if (!pull) {
+        // A pull this page no longer follows still refreshes when it finishes cleanly.
+        if (progress.done === true && !progress.error) void shared.refresh();
+        return;
+      }
       const next = foldRecord(pull, progress, now());
       if (next.done && !next.error) {
         // A clean finish refreshes, so the new model shows as downloaded.
