@@ -240,6 +240,7 @@ describe('getting a model', () => {
       '--connect-timeout',
       '30',
       '-N',
+      '--fail-with-body',
       '-X',
       'POST',
       '-d',
@@ -258,7 +259,7 @@ describe('getting a model', () => {
       await session.execute(
         `return [...document.querySelectorAll('.screen:not([hidden]) .error-line')].map((e) => e.textContent).join('|');`,
       ),
-      'max retries exceeded: unexpected EOF',
+      `Couldn't get ${q8}: max retries exceeded: unexpected EOF`,
     );
     const posted = curlCalls(world)
       .filter((call) => call.includes('POST'))
