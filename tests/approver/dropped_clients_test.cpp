@@ -69,10 +69,12 @@ TEST_F(ApprovalEndpoint, DroppedClientsAreEachWithdrawnOnceAndLeaveNothingBehind
   for (auto& worker : workers) worker.join();
 
   // A connection's task ends, giving its descriptor back, only after its last event: once every
-  // descriptor is back, every event is in.
-  kelo::test::eventually([&] { return open_descriptors() == descriptors_before; },
+  // descriptor is back, every event is in. The count may end below where it began (a descriptor
+  // the process held at the start, such as one the sanitizer's runtime opened for a moment, can
+  // close meanwhile), never above it.
+  kelo::test::eventually([&] { return open_descriptors() <= descriptors_before; },
                          std::chrono::seconds(60), std::chrono::milliseconds(20));
-  EXPECT_EQ(open_descriptors(), descriptors_before);
+  EXPECT_LE(open_descriptors(), descriptors_before);
 
   // Every shown request is withdrawn exactly once; nothing else is.
   std::map<std::string, int> shown, gone;
