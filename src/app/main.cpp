@@ -1,6 +1,5 @@
 // Kelo's entry: makes sure only one Kelo runs, builds the desktop shell and the core, starts the
 // background tasks in their fixed order and runs the UI loop until the tray's "Quit".
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "kelo/settings.hpp"
 #include "platform/local_socket.hpp"
 #include "platform/paths.hpp"
+#include "platform/process.hpp"
 #include "shell/gtk/embedded_page.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/single_instance.hpp"
@@ -21,8 +21,7 @@
 
 int main(int argc, char** argv) {
   using namespace kelo;
-  // Writes to a peer that went away fail with an error instead of ending the program.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::keep_running_on_broken_pipes();
   gtk::GtkShell::prepare_environment();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
 

@@ -21,6 +21,10 @@ std::expected<void, std::string> rename_over(const std::filesystem::path& from,
 // before a rename are whole on disk before the rename is. The error is the system's text.
 std::expected<void, std::string> flush_file_system(const std::filesystem::path& path);
 
+// True when this process may add, rename and remove entries of `folder`, asked as the files
+// would be written (with the effective ids).
+bool may_change_folder(const std::filesystem::path& folder);
+
 // Writes the folder's own entries (names added, renamed or removed) to disk.
 void flush_folder(const std::filesystem::path& folder);
 

@@ -41,4 +41,8 @@ void flush_folder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+bool may_change_folder(const std::filesystem::path& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 }  // namespace kelo::platform

@@ -145,4 +145,8 @@ struct Captured {
 asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,
                                                                    SpawnOptions options = {});
 
+// Makes a write to a pipe or socket whose reader went away fail with an error instead of
+// ending the program. Called once at start.
+void keep_running_on_broken_pipes();
+
 }  // namespace kelo::platform

@@ -398,4 +398,8 @@ asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<s
   co_return Captured{std::move(out_text), std::move(err_text), status};
 }
 
+void keep_running_on_broken_pipes() {
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace kelo::platform

@@ -1,8 +1,5 @@
 #include "update/bundle_install.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -135,12 +132,9 @@ std::expected<InstallLayout, std::string> InstallLayout::of_running_program() {
 }
 
 bool InstallLayout::replaceable() const {
-  // Asked with the effective ids, as the files would be written.
-  const auto writable = [](const fs::path& folder) {
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-  };
-  return writable(program.parent_path()) && writable(resources.parent_path()) &&
-         writable(resources);
+  return platform::may_change_folder(program.parent_path()) &&
+         platform::may_change_folder(resources.parent_path()) &&
+         platform::may_change_folder(resources);
 }
 
 StagedInstall::StagedInstall(InstallLayout layout, fs::path staging)
