@@ -19,8 +19,8 @@ after(async () => {
   server?.close();
 });
 
-async function openActivity(query) {
-  const opened = await openPage(browser, server, query);
+async function openActivity(query, options = {}) {
+  const opened = await openPage(browser, server, query, options);
   const { page } = opened;
   await enterPanel(page);
   await page
@@ -85,7 +85,13 @@ describe("activity", () => {
   });
 
   it("draws a long list's first rows, and the rest as they are scrolled or tabbed to", async () => {
-    const { page, context, problems } = await openActivity("?activity=large");
+    // At midday the first rows end inside a day's group whatever the hour the test runs at (a
+    // run every 97 minutes puts 8 runs in today's group and 15 in yesterday's).
+    const midday = new Date();
+    midday.setHours(12, 0, 0, 0);
+    const { page, context, problems } = await openActivity("?activity=large", {
+      fixedTime: midday,
+    });
     const runs = runsPanel(page);
     await runs.locator(".run").first().waitFor();
     const counted = async (panel) =>

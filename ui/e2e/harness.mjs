@@ -90,6 +90,9 @@ export async function openPage(browser, server, query = "", options = {}) {
     reducedMotion: options.reducedMotion ?? "no-preference",
   });
   const page = await context.newPage();
+  // A fixed wall clock for pages whose grouping by day would otherwise shift with the hour the
+  // test runs at; timers still run as they do.
+  if (options.fixedTime) await page.clock.setFixedTime(options.fixedTime);
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
   page.on("console", (message) => {
