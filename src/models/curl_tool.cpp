@@ -5,7 +5,7 @@
 namespace kelo::models {
 
 ModelSources ModelSources::defaults() {
-  return ModelSources{std::string(settings::hub_base_address), "curl"};
+  return ModelSources{std::string(settings::hub_base_address), "curl", "/", std::nullopt};
 }
 
 std::string literal_path(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ struct ModelSources {
   std::string curl_program = "curl";
   // Where the system's own files are read from (this computer's memory); tests give a folder.
   std::filesystem::path system_root = "/";
+  // Where the local runner keeps its models; by default found as docs/models.md says.
+  std::optional<std::filesystem::path> model_folder;
 
   // The build's hub and the curl found on PATH.
   static ModelSources defaults();

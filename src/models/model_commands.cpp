@@ -14,9 +14,12 @@ void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
                         worker::WorkerAccess& worker, ModelSources sources) {
   const auto shared = std::make_shared<const ModelSources>(std::move(sources));
 
-  table.add<ModelIdArgs>("model_options", [shared](ModelIdArgs args) -> asio::awaitable<Reply> {
-    co_return co_await model_options(*shared, std::move(args.id));
-  });
+  table.add<ModelOptionsArgs>(
+      "model_options", [shared, &worker](ModelOptionsArgs args) -> asio::awaitable<Reply> {
+        std::optional<RunnerDisk> disk;
+        if (args.runtime) disk = co_await runner_disk(*shared, worker, *args.runtime);
+        co_return co_await model_options(*shared, std::move(args.id), std::move(disk));
+      });
 
   table.add<SearchModelsArgs>("search_models",
                               [shared](SearchModelsArgs args) -> asio::awaitable<Reply> {

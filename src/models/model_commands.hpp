@@ -2,6 +2,7 @@
 // (which sends `kelo://pull` events), `cancel_pull` and `remove_model`.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "models/curl_tool.hpp"
@@ -12,10 +13,21 @@
 
 namespace kelo::models {
 
-// The arguments of `model_options` and `model_card`: the model's id.
+// The arguments of `model_card`: the model's id.
 struct ModelIdArgs {
   std::string id;
   static constexpr auto fields() { return std::tuple{field("id", &ModelIdArgs::id)}; }
+};
+
+// The arguments of `model_options`: the model's id and, when the builds are for one runner, its
+// runtime, whose room on disk the reply then gives.
+struct ModelOptionsArgs {
+  std::string id;
+  std::optional<std::string> runtime;
+  static constexpr auto fields() {
+    return std::tuple{field("id", &ModelOptionsArgs::id),
+                      field("runtime", &ModelOptionsArgs::runtime)};
+  }
 };
 
 struct SearchModelsArgs {

@@ -61,9 +61,11 @@ OrderedJson option_json(const std::string& id, const std::string& label,
 }
 
 // The reply, each option with a size given its fit when this computer's memory is known.
-OrderedJson options_reply(OrderedJson options, const std::optional<ModelMemory>& memory) {
+OrderedJson options_reply(OrderedJson options, const std::optional<ModelMemory>& memory,
+                          const std::optional<RunnerDisk>& disk) {
   OrderedJson reply = OrderedJson::object();
   reply["memory"] = memory ? memory_json(*memory) : OrderedJson(nullptr);
+  reply["disk"] = disk ? disk_json(*disk) : OrderedJson(nullptr);
   if (memory) {
     for (auto& option : options) {
       if (option["size"].is_number_unsigned()) {
@@ -115,7 +117,8 @@ OrderedJson options_from_files(std::string_view repo, const std::vector<HubFile>
   return out;
 }
 
-asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id) {
+asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id,
+                                     std::optional<RunnerDisk> disk) {
   if (!is_model_name(id)) co_return std::unexpected("That isn't a model name.");
   const auto repo = hub_repository(id);
   if (!repo) {
@@ -130,7 +133,7 @@ asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id
     if (const auto* row = find_recommendation(id)) size = row->size;
     OrderedJson options = OrderedJson::array();
     options.push_back(option_json(id, label, size, true));
-    co_return options_reply(std::move(options), this_computer(sources));
+    co_return options_reply(std::move(options), this_computer(sources), disk);
   }
   const std::string repository(*repo);
   auto read = co_await hub_read(
@@ -140,7 +143,7 @@ asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id
   if (!read->status.success()) co_return std::unexpected("Couldn't reach Hugging Face just now.");
   const auto files = read_file_list(read->body);
   if (!files) co_return std::unexpected("Hugging Face answered with something unexpected.");
-  co_return options_reply(options_from_files(repository, *files), this_computer(sources));
+  co_return options_reply(options_from_files(repository, *files), this_computer(sources), disk);
 }
 
 }  // namespace kelo::models

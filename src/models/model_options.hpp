@@ -9,6 +9,7 @@
 
 #include "models/curl_tool.hpp"
 #include "models/hub_answers.hpp"
+#include "models/runner_disk.hpp"
 #include "support/command_table.hpp"
 
 namespace kelo::models {
@@ -19,7 +20,9 @@ namespace kelo::models {
 OrderedJson options_from_files(std::string_view repo, const std::vector<HubFile>& files);
 
 // The `model_options` reply for `id`: {"memory": this computer's memory for models or null,
-// "options": […]}, each option's `fit` set from its size when the memory is known.
-asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id);
+// "disk": the runner's room on disk or null, "options": […]}, each option's `fit` set from its
+// size when the memory is known.
+asio::awaitable<Reply> model_options(const ModelSources& sources, std::string id,
+                                     std::optional<RunnerDisk> disk = std::nullopt);
 
 }  // namespace kelo::models

@@ -32,7 +32,8 @@ TEST(HubTimeouts, ASlowHubEndsTheSearchButNotTheOptionsRead) {
   EXPECT_TRUE(searched.error().starts_with(
       "Couldn't reach Hugging Face just now. curl: (28) Operation timed out after "))
       << searched.error();
-  EXPECT_EQ(options.get(), Reply(OrderedJson::parse(R"({"memory":null,"options":[]})")));
+  EXPECT_EQ(options.get(),
+            Reply(OrderedJson::parse(R"({"memory":null,"disk":null,"options":[]})")));
 }
 
 }  // namespace

@@ -132,8 +132,8 @@ TEST(ModelOptionsCommand, RunnerNamesAnswerAtOnceWithTheirTag) {
                         Case{"llama3.1:", ""}, Case{"a:b:c", "b"}}) {
     const auto reply = models.call("model_options", {{"id", c.id}});
     ASSERT_TRUE(reply) << reply.error();
-    EXPECT_EQ(compact(*reply), std::string(R"({"memory":null,"options":[{"id":")") + c.id +
-                                   R"(","label":")" + c.label +
+    EXPECT_EQ(compact(*reply), std::string(R"({"memory":null,"disk":null,"options":[{"id":")") +
+                                   c.id + R"(","label":")" + c.label +
                                    R"(","size":null,"recommended":true,"fit":null}]})");
   }
   EXPECT_TRUE(hub.log().empty());
@@ -173,7 +173,7 @@ TEST(ModelOptionsCommand, ReadsTheRepositoryFileListFromTheHub) {
        {"hf.co/HuggingFaceH4/zephyr-7b-beta", "hf.co/meta-llama/Llama-3.1-8B-Instruct"}) {
     reply = models.call("model_options", {{"id", id}});
     ASSERT_TRUE(reply) << id << ": " << reply.error();
-    EXPECT_EQ(compact(*reply), R"({"memory":null,"options":[]})");
+    EXPECT_EQ(compact(*reply), R"({"memory":null,"disk":null,"options":[]})");
   }
 
   struct Failure {

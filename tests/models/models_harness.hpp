@@ -42,11 +42,14 @@ class StatusOnlyWorker : public worker::WorkerAccess {
 struct ModelsHarness {
   // `system_root` is where this computer's memory is read from; by default nowhere, so the
   // replies carry no memory unless a test lays one out.
+  // `model_folder` is where the local runner keeps its models; by default nowhere to be found.
   explicit ModelsHarness(std::string hub_base, std::string curl = "curl",
-                         std::filesystem::path system_root = "/nonexistent-system-root") {
+                         std::filesystem::path system_root = "/nonexistent-system-root",
+                         std::filesystem::path model_folder = "/nonexistent-model-folder") {
     models::add_model_commands(
         table, runtime, shell, worker,
-        models::ModelSources{std::move(hub_base), std::move(curl), std::move(system_root)});
+        models::ModelSources{std::move(hub_base), std::move(curl), std::move(system_root),
+                             std::move(model_folder)});
   }
   Reply call(std::string_view name, Json args) { return test::call(table, name, std::move(args)); }
 

@@ -1,12 +1,7 @@
 // Status records and hub answers for the AI and model screens.
-import type {
-  ModelCard,
-  ModelOption,
-  ModelOptionsReply,
-  SearchItem,
-  Status,
-} from "../src/contract";
+import type { ModelCard, ModelOption, SearchItem, Status } from "../src/contract";
 import { scenarios } from "./scenarios";
+import type { BuildsOf } from "./scriptedCore";
 
 const base = scenarios.ready!;
 
@@ -84,7 +79,7 @@ export const hubSearches: Record<string, SearchItem[]> = {
   ],
 };
 
-export const hubOptions: Record<string, ModelOptionsReply> = {
+export const hubOptions: Record<string, BuildsOf> = {
   "hf.co/bartowski/Llama-3.2-3B-Instruct-GGUF": {
     memory: null,
     options: [

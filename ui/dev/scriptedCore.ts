@@ -16,6 +16,7 @@ import type {
   ModelOptionsReply,
   Policy,
   PolicyChange,
+  RunnerDisk,
   SearchItem,
   Status,
 } from "../src/contract";
@@ -33,10 +34,13 @@ export interface ScriptedCoreOptions {
   delays?: Partial<Record<CommandName, number>>;
   // What the hub answers, by query and by model id.
   searches?: Record<string, SearchItem[]>;
-  options?: Record<string, ModelOptionsReply>;
+  options?: Record<string, BuildsOf>;
   cards?: Record<string, ModelCard>;
   // This computer's memory for models, as `model_options` reports it.
   memory?: Memory | null;
+  // The room where a runner on this computer keeps its models, given when builds are asked for
+  // a runner.
+  disk?: RunnerDisk | null;
   // The folder the folder chooser picks; null: the person cancels it.
   pickedRoot?: string | null;
   // Whether Kelo starts at login.
@@ -47,6 +51,9 @@ export interface Call {
   name: string;
   args: Record<string, unknown>;
 }
+
+// A model's builds as the hub gives them; the room on disk is the core's own to add.
+export type BuildsOf = Omit<ModelOptionsReply, "disk">;
 
 type Handlers = { [K in CommandName]: (args: CommandArgs<K>) => CommandReply<K> };
 
@@ -88,11 +95,12 @@ export class ScriptedCore implements KeloBridge {
   failures: Partial<Record<CommandName, string>>;
   delays: Partial<Record<CommandName, number>>;
   searches: Record<string, SearchItem[]>;
-  options: Record<string, ModelOptionsReply>;
+  options: Record<string, BuildsOf>;
   cards: Record<string, ModelCard>;
   pickedRoot: string | null;
   startAtLogin: boolean;
   memory: Memory | null;
+  disk: RunnerDisk | null;
   readonly calls: Call[] = [];
   // The models whose pulls have started and not yet sent their final record.
   readonly pulling = new Set<string>();
@@ -119,11 +127,15 @@ export class ScriptedCore implements KeloBridge {
     // 16 GiB, of which 12 GiB may go to models.
     this.memory =
       options.memory === undefined ? { total: 2 ** 34, usable: 12 * 2 ** 30 } : options.memory;
+    this.disk =
+      options.disk === undefined
+        ? { folder: "/home/sam/.ollama/models", free: 183_400_000_000 }
+        : options.disk;
   }
 
   // A runner name's one build, as the core answers it: its tag, and the size and fit of a
   // recommended model.
-  private runnerOption(id: string): ModelOptionsReply {
+  private runnerOption(id: string): BuildsOf {
     const size = suggestions.find((item) => item.id === id)?.size ?? null;
     const tag = id.includes(":") ? id.split(":")[1]! : "latest";
     const option: ModelOption = { id, label: tag, size, recommended: true, fit: null };
@@ -295,9 +307,11 @@ export class ScriptedCore implements KeloBridge {
       const q = query.trim();
       return q === "" ? suggestions : (this.searches[q] ?? []);
     },
-    model_options: ({ id }) =>
-      this.options[id] ??
-      (id.startsWith("hf.co/") ? { memory: this.memory, options: [] } : this.runnerOption(id)),
+    model_options: ({ id, runtime }) => ({
+      ...(this.options[id] ??
+        (id.startsWith("hf.co/") ? { memory: this.memory, options: [] } : this.runnerOption(id))),
+      disk: runtime === undefined ? null : this.disk,
+    }),
     model_card: ({ id }) => {
       const card = this.cards[id];
       if (!card) throw "Couldn't read that model's card.";

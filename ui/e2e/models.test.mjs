@@ -50,7 +50,7 @@ describe("model screens", () => {
     await context.close();
   });
 
-  it("shows each build's fit and suggests the largest that fits", async () => {
+  it("shows each build's fit, the room on disk, and suggests the largest that fits", async () => {
     const { page, context, problems } = await openPage(browser, server, "?ais=ais");
     await ollamaPage(page);
     await page.getByRole("button", { name: "Models", exact: true }).click();
@@ -61,6 +61,7 @@ describe("model screens", () => {
     // The big model is reached through its own search answer.
     await page.evaluate(() => {
       const core = window.__KELO_CORE__;
+      core.disk = { folder: "/home/sam/.ollama/models", free: 14_200_000_000 };
       core.searches.qwen = [
         {
           id: "hf.co/bartowski/Qwen2.5-Coder-32B-Instruct-GGUF",
@@ -78,6 +79,14 @@ describe("model screens", () => {
     await page.getByRole("searchbox", { name: "Search for a model" }).fill("qwen");
     await shown(page).getByText("Qwen2.5-Coder-32B-Instruct-GGUF").click();
     await page.getByText("Q4_K_M is too big for this computer's memory").waitFor();
+    await page.getByText("14 GB is free on disk where Ollama keeps its models.").waitFor();
+    // The builds larger than the room left say so; the ones that fit on disk do not.
+    const noRoom = shown(page).locator(".row", { hasText: "Not enough room: only 14 GB free" });
+    assert.deepEqual(await noRoom.locator(".row-name").allTextContents(), [
+      "Q3_K_M",
+      "Q4_K_M",
+      "Q8_0",
+    ]);
     await noViolations(page, "builds with their fit");
     await shoot(page, "model-builds-fit", { gallery: true });
     assert.deepEqual(problems, []);

@@ -230,8 +230,16 @@ export interface ModelOption {
   fit: Fit | null;
 }
 
+// Where a runner on this computer keeps its models and the bytes still free on that disk.
+export interface RunnerDisk {
+  folder: string;
+  free: number;
+}
+
 export interface ModelOptionsReply {
   memory: Memory | null;
+  // Only when the builds were asked for a runner on this computer.
+  disk: RunnerDisk | null;
   options: ModelOption[];
 }
 
@@ -303,7 +311,7 @@ export interface Commands {
   install_cli: { args: { runtime: string }; reply: null };
   open_chrome_debugging: { args: None; reply: null };
   search_models: { args: { query: string }; reply: SearchItem[] };
-  model_options: { args: { id: string }; reply: ModelOptionsReply };
+  model_options: { args: { id: string; runtime?: string }; reply: ModelOptionsReply };
   model_card: { args: { id: string }; reply: ModelCard };
   pull_model: { args: { runtime: string; model: string }; reply: null };
   // Ends the running pull of `model`; its final `kelo://pull` record has the error "Cancelled.".

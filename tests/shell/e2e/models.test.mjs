@@ -53,7 +53,8 @@ const scenario = (world, models) => ({
 // the Q8_0 build fails half-way as a runner does when its download breaks; any other pull ends
 // well, and the runner then lists the model (the worker's next probe reports it). A pull holds
 // after its first progress step until the Kelo home has a "pull-go" file, so the test can see
-// the progress on screen however slowly the page polls, and then lets it go on.
+// the progress on screen however slowly the page polls, and then lets it go on; it leaves its
+// process id in "pull.pid". A delete takes the model off the runner's list.
 function fakeCurl(world) {
   const bin = path.join(world.root, 'bin');
   fs.mkdirSync(bin);
@@ -96,8 +97,25 @@ const hub = {
   ['/' + repo + '/raw/main/README.md']:
     '---\\nlicense: llama3.2\\n---\\n## Llamacpp imatrix Quantizations of Llama-3.2-3B-Instruct\\n\\nOriginal model: **meta-llama/Llama-3.2-3B-Instruct**\\n',
 };
+const file = path.join(home, 'fake-worker.json');
+// The runner's list changed as the runner would, the scenario put in its place whole: the
+// worker's next probe may read it at any moment.
+const changeModels = (change) => {
+  const scenario = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const runtime = scenario.status.steps[0].json.runtimes[0];
+  runtime.models = change(runtime.models);
+  fs.writeFileSync(file + '.new', JSON.stringify(scenario));
+  fs.renameSync(file + '.new', file);
+};
 (async () => {
+  if (args.includes('DELETE')) {
+    const model = JSON.parse(args[args.indexOf('-d') + 1]).model;
+    changeModels((models) => models.filter((m) => m !== model));
+    process.stderr.write('kelo-curl-http-status 200\\n');
+    return;
+  }
   if (args.includes('POST')) {
+    fs.writeFileSync(path.join(home, 'pull.pid'), String(process.pid));
     const model = JSON.parse(args[args.indexOf('-d') + 1]).model;
     say({ status: 'pulling manifest' });
     const total = model.endsWith(':Q8_0') ? 3421898912 : 2019377696;
@@ -111,12 +129,7 @@ const hub = {
     }
     say({ status: 'verifying sha256 digest' });
     say({ status: 'writing manifest' });
-    const file = path.join(home, 'fake-worker.json');
-    const scenario = JSON.parse(fs.readFileSync(file, 'utf8'));
-    scenario.status.steps[0].json.runtimes[0].models.push(model);
-    // In its place whole: the worker's next probe may read it at any moment.
-    fs.writeFileSync(file + '.new', JSON.stringify(scenario));
-    fs.renameSync(file + '.new', file);
+    changeModels((models) => [...models, model]);
     say({ status: 'success' });
     return;
   }
@@ -265,5 +278,48 @@ describe('getting a model', () => {
       .filter((call) => call.includes('POST'))
       .map((call) => call[call.indexOf('-d') + 1]);
     assert.deepEqual(posted, [JSON.stringify({ model: q4 }), JSON.stringify({ model: q8 })]);
+  });
+
+  test('a pull cancelled half-way stops, and its download tool ends', async () => {
+    fs.rmSync(path.join(world.env.KELO_HOME, 'pull-go'));
+    await press(/^Get\s*Q8_0$/);
+    await waitForText('the held progress', /\d+% — [\d.]+ [MG]B of 3\.4 GB/);
+    const pid = Number(fs.readFileSync(path.join(world.env.KELO_HOME, 'pull.pid'), 'utf8'));
+    await press(/^Cancel getting/);
+    await waitForText('the stop', new RegExp(`Stopped getting ${q8.replace(/[.]/g, '\\.')}`));
+    assert.doesNotMatch(await shownText(), /Couldn't get/);
+    await waitFor('the download tool to end', () => {
+      try {
+        process.kill(pid, 0);
+        return false;
+      } catch {
+        return true;
+      }
+    });
+  });
+
+  test('a stored model is removed after its confirm sheet', async () => {
+    // Back from the model to the search, and from there to Ollama's page.
+    for (const [what, shows] of [
+      [
+        'the search',
+        `!!document.querySelector('.screen:not([hidden]) input[aria-label="Search for a model"]')`,
+      ],
+      ["Ollama's page", `/Stored on this computer/.test(document.body.innerText)`],
+    ]) {
+      await session.execute(
+        `[...document.querySelectorAll('[data-back-button]')].find((b) => b.offsetParent).click();`,
+      );
+      await waitFor(what, () => session.execute(`return ${shows};`));
+    }
+    await press(new RegExp(`^Remove\\s*${q4.replace(/[.]/g, '\\.')}$`), 'body');
+    await press(/^Remove$/, '[role="alertdialog"]');
+    await waitFor('the list without it', async () => {
+      const text = await session.execute('return document.body.innerText;');
+      return /Stored on this computer/.test(text) && !text.includes(q4);
+    });
+    const removed = curlCalls(world).find((call) => call.includes('DELETE'));
+    assert.equal(removed[removed.indexOf('-d') + 1], JSON.stringify({ model: q4 }));
+    assert.equal(removed.at(-1), 'http://127.0.0.1:11434/api/delete');
   });
 });

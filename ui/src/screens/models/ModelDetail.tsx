@@ -4,14 +4,14 @@ import { useEffect, useState } from "preact/hooks";
 import { Group, InfoRow, Note, Row } from "../../controls/Blocks";
 import { Button, GetButton } from "../../controls/Buttons";
 import { TabPanel } from "../../controls/SegmentedTabs";
-import type { Memory, ModelCard, ModelOption } from "../../contract";
+import type { Memory, ModelCard, ModelOption, RunnerDisk } from "../../contract";
 import { FitTag } from "../../parts/FitTag";
 import type { SubPageRoute } from "../../shell/navigation";
 import { useStore } from "../../store/root";
 import { ModelMark } from "../../parts/Marks";
 import { useHave } from "./ModelSearch";
 import { PullCard } from "../../parts/pull/PullCard";
-import { suggestedOption } from "./rules";
+import { roomWarning, suggestedOption } from "./rules";
 import { WaitNote } from "../../parts/pull/WaitNote";
 import { compactCount } from "./rules";
 import { decimalSize } from "../../parts/sizes";
@@ -32,6 +32,7 @@ const day = (text: string | null): string | null => {
 
 interface Builds {
   memory: Memory | null;
+  disk: RunnerDisk | null;
   options: ModelOption[];
 }
 
@@ -41,6 +42,28 @@ const isMemory = (value: unknown): value is Memory =>
   typeof (value as Memory).total === "number" &&
   typeof (value as Memory).usable === "number";
 
+const isDisk = (value: unknown): value is RunnerDisk =>
+  typeof value === "object" &&
+  value !== null &&
+  typeof (value as RunnerDisk).folder === "string" &&
+  typeof (value as RunnerDisk).free === "number";
+
+// What the builds' note says of this computer: its memory for a model, and the room left where
+// the runner keeps its models.
+function buildsNote(memory: Memory | null, disk: RunnerDisk | null, runner: string): string {
+  let note = "Smaller builds run on less and answer worse.";
+  if (memory) {
+    note += ` This computer has ${decimalSize(memory.total)} of memory, about ${decimalSize(memory.usable) || "none"} of it for a model.`;
+  }
+  if (disk) {
+    const free = decimalSize(disk.free);
+    note += free
+      ? ` ${free} is free on disk where ${runner} keeps its models.`
+      : ` The disk where ${runner} keeps its models is full.`;
+  }
+  return note;
+}
+
 function GetView(props: { route: DetailRoute; builds: Answer<Builds> }): JSX.Element {
   const store = useStore();
   const { route } = props;
@@ -48,6 +71,9 @@ function GetView(props: { route: DetailRoute; builds: Answer<Builds> }): JSX.Ele
   const options: Answer<ModelOption[]> =
     builds.state === "here" ? { state: "here", value: builds.value.options } : builds;
   const memory = builds.state === "here" ? builds.value.memory : null;
+  const disk = builds.state === "here" ? builds.value.disk : null;
+  const runner =
+    store.status.value?.runtimes?.find((r) => r.id === route.runtime)?.displayName || "the runner";
   const have = useHave(route.runtime);
   const blocked = store.busy.value || store.models.pullFor(route.runtime)?.done === false;
   const list = options.state === "here" ? options.value : [];
@@ -64,11 +90,7 @@ function GetView(props: { route: DetailRoute; builds: Answer<Builds> }): JSX.Ele
       <Group
         title="Ways to download it"
         aside={list.length > 1 ? list.length : "Download"}
-        note={
-          memory
-            ? `Smaller builds run on less and answer worse. This computer has ${decimalSize(memory.total)} of memory, about ${decimalSize(memory.usable) || "none"} of it for a model.`
-            : "Smaller builds run on less and answer worse."
-        }
+        note={buildsNote(memory, disk, runner)}
       >
         {suggestion.why && <p class="card-line">{suggestion.why}</p>}
         <WaitNote runtime={route.runtime} />
@@ -77,33 +99,42 @@ function GetView(props: { route: DetailRoute; builds: Answer<Builds> }): JSX.Ele
         {options.state === "here" && list.length === 0 && (
           <p class="card-line">No GGUF build of this one to download.</p>
         )}
-        {list.map((option) => (
-          <Row
-            key={option.id}
-            name={<span class="mono">{option.label}</span>}
-            sub={option.id === suggestion.id ? "The one to take if you're unsure" : undefined}
-            trail={
-              <>
-                <FitTag fit={option.fit} />
-                {decimalSize(option.size)}
-                {have.has(option.id) ? (
-                  <span class="tag">Downloaded</span>
+        {list.map((option) => {
+          const noRoom = have.has(option.id) ? null : roomWarning(option.size, disk);
+          return (
+            <Row
+              key={option.id}
+              name={<span class="mono">{option.label}</span>}
+              sub={
+                noRoom ? (
+                  <span class="warn-word">{noRoom}</span>
                 ) : option.id === suggestion.id ? (
-                  <Button kind="primary" disabled={blocked} onPress={() => get(option)}>
-                    Get<span class="visually-hidden"> {option.label}</span>
-                  </Button>
-                ) : (
-                  <GetButton
-                    label="Get"
-                    what={option.label}
-                    disabled={blocked}
-                    onPress={() => get(option)}
-                  />
-                )}
-              </>
-            }
-          />
-        ))}
+                  "The one to take if you're unsure"
+                ) : undefined
+              }
+              trail={
+                <>
+                  <FitTag fit={option.fit} />
+                  {decimalSize(option.size)}
+                  {have.has(option.id) ? (
+                    <span class="tag">Downloaded</span>
+                  ) : option.id === suggestion.id ? (
+                    <Button kind="primary" disabled={blocked} onPress={() => get(option)}>
+                      Get<span class="visually-hidden"> {option.label}</span>
+                    </Button>
+                  ) : (
+                    <GetButton
+                      label="Get"
+                      what={option.label}
+                      disabled={blocked}
+                      onPress={() => get(option)}
+                    />
+                  )}
+                </>
+              }
+            />
+          );
+        })}
       </Group>
     </>
   );
@@ -196,13 +227,14 @@ export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
     let shown = true;
     setOptions({ state: "asking" });
     setCard({ state: "asking" });
-    core.invoke("model_options", { id }).then(
+    core.invoke("model_options", { id, runtime: route.runtime }).then(
       (reply) =>
         shown &&
         setOptions({
           state: "here",
           value: {
             memory: isMemory(reply?.memory) ? reply.memory : null,
+            disk: isDisk(reply?.disk) ? reply.disk : null,
             options: Array.isArray(reply?.options) ? reply.options : [],
           },
         }),
@@ -215,7 +247,7 @@ export function ModelDetail({ route }: { route: DetailRoute }): JSX.Element {
     return () => {
       shown = false;
     };
-  }, [id]);
+  }, [id, route.runtime]);
   const name = route.item?.name ?? id;
   return (
     <section class="models" aria-label={name}>

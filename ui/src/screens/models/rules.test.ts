@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ModelOption } from "../../contract";
-import { compactCount, resultSubLine, searchView, suggestedOption } from "./rules";
+import { compactCount, resultSubLine, roomWarning, searchView, suggestedOption } from "./rules";
 
 it.each([
   [-1, "0"],
@@ -109,4 +109,21 @@ describe("the build to take", () => {
       null,
     ],
   ])("%s", (_name, options, id, why) => expect(suggestedOption(options)).toEqual({ id, why }));
+});
+
+describe("room on disk for a build", () => {
+  const disk = { folder: "/home/sam/.ollama/models", free: 4_000_000_000 };
+  it.each([
+    ["a build that fits", 3_900_000_000, disk, null],
+    ["a build exactly the room left", 4_000_000_000, disk, null],
+    [
+      "a build larger than the room",
+      4_000_000_001,
+      disk,
+      "Not enough room: only 4.0 GB free on disk",
+    ],
+    ["a full disk", 1, { ...disk, free: 0 }, "Not enough room: the disk is full"],
+    ["a build of unknown size", null, disk, null],
+    ["a runner whose disk is unknown", 9e12, null, null],
+  ])("%s", (_, size, room, words) => expect(roomWarning(size, room)).toBe(words));
 });

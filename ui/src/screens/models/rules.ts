@@ -1,6 +1,7 @@
 // Words and numbers of the model screens: compact counts, the search page's parts and the build
 // to take.
-import type { Fit, ModelOption, SearchItem } from "../../contract";
+import type { Fit, ModelOption, RunnerDisk, SearchItem } from "../../contract";
+import { decimalSize } from "../../parts/sizes";
 
 // Downloads and context lengths: "1.2M", "12M", "4k", "950".
 export function compactCount(value: unknown): string {
@@ -40,6 +41,14 @@ export function resultSubLine(item: SearchItem): string {
     return `${item.owner} · ${compactCount(item.downloads)} pulls`;
   }
   return item.owner;
+}
+
+// What a build's row says when its download is larger than the room left where the runner keeps
+// its models; nothing when it fits or either is unknown.
+export function roomWarning(size: number | null, disk: RunnerDisk | null): string | null {
+  if (!disk || typeof size !== "number" || size <= disk.free) return null;
+  const free = decimalSize(disk.free);
+  return free ? `Not enough room: only ${free} free on disk` : "Not enough room: the disk is full";
 }
 
 export const isFit = (value: unknown): value is Fit =>
