@@ -192,6 +192,8 @@ describe('getting a model', () => {
     world = makeWorld('models');
     writeScenario(world, scenario(world, ['llama3.1:8b']));
     fakeCurl(world);
+    // Not made yet: the room is asked of the nearest folder that exists.
+    world.env.OLLAMA_MODELS = path.join(world.root, 'ollama', 'models');
     session = await Session.startWithPage(world);
     await waitFor('the splash to open', () =>
       session.execute(
@@ -225,6 +227,8 @@ describe('getting a model', () => {
     await waitForText('the builds', /The one to take if you're unsure/);
     const builds = await shownText();
     assert.match(builds, /Q4_K_M[\s\S]*2\.0 GB[\s\S]*Q8_0[\s\S]*3\.4 GB/);
+    // The runner is on this computer: the note says what is free where it keeps its models.
+    assert.match(builds, /[\d.]+ [MG]B is free on disk where Ollama keeps its models\./);
 
     await press(/^About$/, '.tab-row');
     await waitFor('the card', async () =>
