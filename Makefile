@@ -4,10 +4,10 @@ JOBS ?= $(shell nproc)
 # Test builds never reach the internet: the update server is a closed loopback port.
 TEST_SETTINGS = -DKELO_UPDATE_BASE_URL=http://127.0.0.1:9
 
-.PHONY: run test deps build build-test build-asan test-native test-asan test-ui test-fuzz test-stress package test-package bench format clean
+.PHONY: run test deps build build-test build-asan build-windows test-native test-asan test-windows test-ui test-fuzz test-stress package test-package bench format clean
 
 deps:
-	scripts/deps
+	BUILD=$(BUILD) scripts/deps
 
 build: deps
 	cmake -S . -B $(BUILD)/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -23,6 +23,18 @@ build-test: deps
 build-asan: deps
 	cmake -S . -B $(BUILD)/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELO_WERROR=ON -DKELO_SANITIZE=ON $(TEST_SETTINGS)
 	cmake --build $(BUILD)/asan -j $(JOBS)
+
+# The core and its tests cross-built for Windows with mingw-w64 (Debug, unoptimised and without
+# debug information: this build exists to run the tests, and is the quicker for it), then run
+# under Wine by scripts/test-windows.
+build-windows: deps
+	cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKELO_WERROR=ON \
+	  -DKELO_WINDOWS_PREFIX=$(abspath $(BUILD))/deps-windows/prefix $(TEST_SETTINGS)
+	cmake --build $(BUILD)/windows -j $(JOBS)
+
+test-windows: build-windows
+	scripts/test-windows $(BUILD)/windows
 
 test-native: build-test
 	cd $(BUILD)/test && ctest --output-on-failure -j $(JOBS)
@@ -57,7 +69,7 @@ test-package: package
 	tests/package/check-package $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name)
 	tests/package/install-test $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name) $(BUILD)/package-root
 
-test: test-native test-asan test-ui test-fuzz test-package
+test: test-native test-windows test-asan test-ui test-fuzz test-package
 
 # Every benchmark once at a short setting against a Release automation build, then one table of
 # figures, targets and whether each was met (also written to bench/last-run.md). Not part of

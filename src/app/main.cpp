@@ -7,7 +7,7 @@
 #include "app/core.hpp"
 #include "approver/approval_server.hpp"
 #include "kelo/settings.hpp"
-#include "platform/local_socket.hpp"
+#include "platform/local_endpoint.hpp"
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
 #include "shell/gtk/embedded_page.hpp"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
   }
 
   // The worker looks for the approval endpoint where this program listens, fallback or not.
-  platform::settle_approver_socket_path();
+  platform::settle_approver_endpoint();
 
   Runtime runtime;
   CommandTable commands(runtime);

@@ -1,10 +1,6 @@
 #include "approver/approval_connection.hpp"
 
-#include <asio/buffer.hpp>
-#include <asio/experimental/as_tuple.hpp>
-#include <asio/read_until.hpp>
-#include <asio/use_awaitable.hpp>
-#include <asio/write.hpp>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -17,14 +13,30 @@ namespace kelo::approver {
 
 namespace {
 
-constexpr auto no_throw = asio::experimental::as_tuple(asio::use_awaitable);
-
-bool from_this_user(platform::LocalStream& stream) {
-  const auto peer = platform::peer_user_id(stream);
-  if (peer && *peer == platform::current_user_id()) return true;
+bool from_this_user(const platform::LocalStream& stream) {
+  const auto peer = stream.peer();
+  if (peer && peer->this_user) return true;
   log::kelo("approvals: refused a connection from " +
-            (peer ? "user " + std::to_string(*peer) : "an unknown user (" + peer.error() + ")"));
+            (peer ? peer->who : "an unknown user (" + peer.error() + ")"));
   return false;
+}
+
+// Reads into `received` up to and including the first LF; its length with the LF, or nothing
+// when the stream ends or fails first or the line would pass `limit` bytes. What came after the
+// LF stays in `received`.
+asio::awaitable<std::optional<std::size_t>> read_line(platform::LocalStream& stream,
+                                                      std::string& received, std::size_t limit) {
+  std::array<char, 4096> buffer;
+  std::size_t scanned = 0;
+  for (;;) {
+    if (const auto lf = received.find('\n', scanned); lf != std::string::npos) co_return lf + 1;
+    scanned = received.size();
+    if (received.size() >= limit) co_return std::nullopt;
+    const std::size_t room = std::min(buffer.size(), limit - received.size());
+    auto [error, n] = co_await stream.read_some(std::span(buffer.data(), room));
+    received.append(buffer.data(), n);
+    if (error && received.find('\n', scanned) == std::string::npos) co_return std::nullopt;
+  }
 }
 
 // Returns as soon as anything at all comes from the client: a byte, the end of the stream or an
@@ -32,12 +44,12 @@ bool from_this_user(platform::LocalStream& stream) {
 asio::awaitable<void> client_speaks(platform::LocalStream& stream, bool already) {
   if (already) co_return;
   char byte = 0;
-  co_await stream.async_read_some(asio::buffer(&byte, 1), no_throw);
+  co_await stream.read_some(std::span(&byte, 1));
 }
 
 // A client that went away after its answer simply misses it.
 asio::awaitable<void> write_reply(platform::LocalStream& stream, const std::string& line) {
-  co_await asio::async_write(stream, asio::buffer(line), no_throw);
+  co_await stream.write_all(line);
 }
 
 }  // namespace
@@ -48,9 +60,9 @@ asio::awaitable<void> serve_connection(platform::LocalStream stream,
 
   // The line with its LF, and a CR before it, fits; longer is refused without a reply.
   std::string received;
-  auto [read_error, length] = co_await asio::async_read_until(
-      stream, asio::dynamic_buffer(received, request_line_limit + 2), '\n', no_throw);
-  if (read_error) co_return;  // gone before a whole line, failed, or too long
+  const auto line_length = co_await read_line(stream, received, request_line_limit + 2);
+  if (!line_length) co_return;  // gone before a whole line, failed, or too long
+  const std::size_t length = *line_length;
   auto request = read_request_line(std::string_view(received).substr(0, length - 1));
   if (!request) co_return;
   const bool more_came = received.size() > length;

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "approver/pending_approvals.hpp"
-#include "platform/local_socket.hpp"
+#include "platform/local_endpoint.hpp"
 #include "shell/shell.hpp"
 
 namespace kelo::approver {

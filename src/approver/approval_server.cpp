@@ -5,7 +5,7 @@
 #include <asio/this_coro.hpp>
 
 #include "approver/approval_connection.hpp"
-#include "platform/local_socket.hpp"
+#include "platform/local_endpoint.hpp"
 #include "support/log.hpp"
 #include "support/runtime.hpp"
 
@@ -20,7 +20,7 @@ asio::awaitable<void> ApprovalServer::run(std::shared_ptr<PendingApprovals> appr
   auto executor = co_await asio::this_coro::executor;
 
   auto path =
-      given ? std::expected<std::string, std::string>(*given) : platform::approver_socket_path();
+      given ? std::expected<std::string, std::string>(*given) : platform::approver_endpoint();
   auto listener =
       path ? platform::LocalListener::open(executor, *path)
            : std::expected<platform::LocalListener, std::string>(std::unexpected(path.error()));
@@ -29,8 +29,8 @@ asio::awaitable<void> ApprovalServer::run(std::shared_ptr<PendingApprovals> appr
     if (ready) ready(std::unexpected(listener.error()));
     co_return;
   }
-  log::kelo("approvals: " + listener->path());
-  if (ready) ready(listener->path());
+  log::kelo("approvals: " + listener->name());
+  if (ready) ready(listener->name());
 
   for (;;) {
     auto stream = co_await listener->accept();

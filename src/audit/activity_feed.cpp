@@ -1,7 +1,6 @@
 #include "audit/activity_feed.hpp"
 
-#include <cstdio>
-#include <memory>
+#include <fstream>
 #include <string>
 #include <string_view>
 
@@ -14,31 +13,27 @@ namespace kelo::audit {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The bytes from `tail_bytes` before the end of the file to its end.
 std::optional<std::string> read_tail(const std::filesystem::path& log, std::size_t tail_bytes) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(log.c_str(), "rb"));
-  if (!file) return std::nullopt;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return std::nullopt;
-  const long length = std::ftell(file.get());
+  std::ifstream file(log, std::ios::binary);
+  if (!file || !file.seekg(0, std::ios::end)) return std::nullopt;
+  const std::streamoff length = file.tellg();
   if (length < 0) return std::nullopt;
-  const long start =
-      length > static_cast<long>(tail_bytes) ? length - static_cast<long>(tail_bytes) : 0;
-  if (std::fseek(file.get(), start, SEEK_SET) != 0) return std::nullopt;
+  const auto tail = static_cast<std::streamoff>(tail_bytes);
+  const std::streamoff start = length > tail ? length - tail : 0;
+  if (!file.seekg(start)) return std::nullopt;
   std::string bytes;
   bytes.resize(static_cast<std::size_t>(length - start));
   std::size_t filled = 0;
   // The worker may append meanwhile: read on to whatever end the file has now.
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() + 65536);
-    const auto got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+    file.read(bytes.data() + filled, static_cast<std::streamsize>(bytes.size() - filled));
+    const auto got = static_cast<std::size_t>(file.gcount());
     filled += got;
     if (got == 0 || filled < bytes.size()) break;
   }
-  if (std::ferror(file.get())) return std::nullopt;
+  if (file.bad()) return std::nullopt;
   bytes.resize(filled);
   return bytes;
 }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -14,10 +14,6 @@
 namespace kelo::audit {
 
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // How a part ended.
 struct PartEnd {
@@ -35,14 +31,15 @@ struct Part {
 // Counts into `counts` the complete lines that start in [part.begin, part.end).
 std::optional<PartEnd> count_part(const std::filesystem::path& log, const Part& part,
                                   std::size_t chunk_bytes, TallyCounts& counts) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(log.c_str(), "rb"));
-  if (!file) return std::nullopt;
+  std::ifstream file;
   // Chunks go straight into the scan's buffer, not through the stream's own.
-  std::setvbuf(file.get(), nullptr, _IONBF, 0);
+  file.rdbuf()->pubsetbuf(nullptr, 0);
+  file.open(log, std::ios::binary);
+  if (!file) return std::nullopt;
   // A part that may begin inside a line reads from the byte before: a line starts at its
   // beginning only when that byte is an LF.
   std::uint64_t position = part.at_line_start ? part.begin : part.begin - 1;
-  if (std::fseek(file.get(), static_cast<long>(position), SEEK_SET) != 0) return std::nullopt;
+  if (!file.seekg(static_cast<std::streamoff>(position))) return std::nullopt;
   TallyScan scan(counts);
   std::optional<std::uint64_t> first_line;  // where the part's first line starts, once found
   if (part.at_line_start) first_line = part.begin;
@@ -55,7 +52,8 @@ std::optional<PartEnd> count_part(const std::filesystem::path& log, const Part& 
     const auto wanted =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunk_bytes, part.length - position));
     const auto room = scan.room(wanted);
-    const auto got = std::fread(room.data(), 1, wanted, file.get());
+    file.read(room.data(), static_cast<std::streamsize>(wanted));
+    const auto got = static_cast<std::size_t>(file.gcount());
     if (got == 0) return ended(false);
     const std::string_view fresh(room.data(), got);
     std::size_t from = 0;

@@ -19,7 +19,7 @@ namespace kelo::models {
 // Tests point both elsewhere.
 struct ModelSources {
   std::string hub_base_address;
-  std::string curl_program = "curl";
+  std::string curl_program = platform::curl_program();
   // Where the system's own files are read from (this computer's memory); tests give a folder.
   std::filesystem::path system_root = "/";
   // Where the local runner keeps its models; by default found as docs/models.md says.

@@ -20,8 +20,12 @@
 
 namespace kelo::platform {
 
+// The curl this system uses: "curl" from PATH on Linux, %SystemRoot%\System32\curl.exe on
+// Windows.
+std::string curl_program();
+
 struct CurlRequest {
-  std::string program = "curl";  // found on PATH when it has no slash
+  std::string program = curl_program();  // found on PATH when it has no slash
   std::string url;
   // Options of this request alone, placed after the common ones and before the address.
   std::vector<std::string> options;

@@ -15,10 +15,11 @@ struct MemoryFacts {
 };
 
 // The facts as the system reports them; nothing when it does not say how much memory there is.
-// `root` is where the system's own files are read from ("/"; tests give a folder of their own).
+// On Linux `root` is where the system's own files are read from ("/"; tests give a folder of
+// their own); Windows reports through calls and has no use for it.
 std::optional<MemoryFacts> memory_facts(const std::filesystem::path& root = "/");
 
-// The "MemTotal" of a /proc/meminfo text, in bytes; nothing when it has no readable one.
+// The "MemTotal" of a /proc/meminfo text, in bytes; nothing when it has no readable one (Linux).
 std::optional<std::uint64_t> meminfo_total(std::string_view meminfo);
 
 }  // namespace kelo::platform

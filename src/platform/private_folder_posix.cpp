@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/local_socket_posix.hpp"
 #include "platform/paths.hpp"
 #include "platform/system_error.hpp"
 

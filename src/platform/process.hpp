@@ -145,6 +145,9 @@ struct Captured {
 asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,
                                                                    SpawnOptions options = {});
 
+// The conventional name of a signal number ("SIGKILL"); nothing for one without a name here.
+const char* signal_name(int signal);
+
 // Makes a write to a pipe or socket whose reader went away fail with an error instead of
 // ending the program. Called once at start.
 void keep_running_on_broken_pipes();

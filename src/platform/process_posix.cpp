@@ -7,14 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/experimental/as_tuple.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/posix/stream_descriptor.hpp>
 #include <asio/read.hpp>
-#include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <asio/write.hpp>
 #include <cerrno>
@@ -30,8 +27,6 @@ extern char** environ;
 namespace kelo::platform {
 
 namespace {
-
-constexpr std::size_t read_chunk = 8192;
 
 struct PipeFds {
   int read = -1;
@@ -56,6 +51,8 @@ void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
+
+}  // namespace
 
 const char* signal_name(int signal) {
   switch (signal) {
@@ -94,8 +91,6 @@ const char* signal_name(int signal) {
   }
 }
 
-}  // namespace
-
 struct Pipe::Stream {
   asio::posix::stream_descriptor descriptor;
 };
@@ -112,6 +107,7 @@ Pipe pipe_end(const asio::any_io_executor& executor, int fd) {
 
 }  // namespace
 
+// Where Stream is complete.
 Pipe::Pipe(std::unique_ptr<Stream> stream) : stream_(std::move(stream)) {}
 Pipe::Pipe(Pipe&& other) noexcept = default;
 Pipe& Pipe::operator=(Pipe&& other) noexcept = default;
@@ -137,73 +133,6 @@ void Pipe::close() {
   if (!stream_) return;
   std::error_code ignored;
   stream_->descriptor.close(ignored);
-}
-
-std::string ExitStatus::describe() const {
-  if (code) return "exit code: " + std::to_string(*code);
-  if (signal) {
-    std::string text = "signal: " + std::to_string(*signal);
-    if (const char* name = signal_name(*signal)) text += std::string(" (") + name + ")";
-    if (core_dumped) text += " (core dumped)";
-    return text;
-  }
-  return "unknown exit status";
-}
-
-LineReader::LineReader(Pipe pipe, std::size_t max_line)
-    : pipe_(std::move(pipe)), max_line_(max_line) {}
-
-asio::awaitable<void> LineReader::read_more() {
-  std::array<char, read_chunk> buffer;
-  auto [error, n] = co_await pipe_.read_some(buffer);
-  pending_.append(buffer.data(), n);
-  if (error) ended_ = true;
-}
-
-asio::awaitable<std::optional<std::string>> LineReader::next_line() {
-  std::size_t scanned = 0;
-  for (;;) {
-    const auto lf = pending_.find('\n', scanned);
-    if (lf != std::string::npos && dropping_) {
-      pending_.erase(0, lf + 1);
-      dropping_ = false;
-      scanned = 0;
-      continue;
-    }
-    if (lf != std::string::npos) {
-      std::string line = pending_.substr(0, lf);
-      pending_.erase(0, lf + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      co_return line;
-    }
-    if (dropping_) {
-      pending_.clear();
-    } else if (pending_.size() > max_line_) {
-      std::string line = pending_.substr(0, max_line_);
-      pending_.clear();
-      dropping_ = true;
-      log::kelo("a line longer than " + std::to_string(max_line_) +
-                " bytes came from a child process; the rest of it was dropped");
-      co_return line;
-    }
-    scanned = pending_.size();
-    if (ended_) {
-      if (pending_.empty()) co_return std::nullopt;
-      co_return std::exchange(pending_, {});
-    }
-    co_await read_more();
-  }
-}
-
-asio::awaitable<std::optional<std::string>> LineReader::next_bytes() {
-  while (pending_.empty() && !ended_) co_await read_more();
-  if (pending_.empty()) co_return std::nullopt;
-  co_return std::exchange(pending_, {});
-}
-
-asio::awaitable<std::string> LineReader::read_to_end() {
-  while (!ended_) co_await read_more();
-  co_return std::exchange(pending_, {});
 }
 
 std::expected<std::shared_ptr<ChildProcess>, std::string> ChildProcess::spawn(
@@ -316,26 +245,6 @@ ChildProcess::~ChildProcess() {
       asio::detached);
 }
 
-std::optional<LineReader> ChildProcess::take_stdout() {
-  if (!stdout_) return std::nullopt;
-  LineReader reader(std::move(*stdout_));
-  stdout_.reset();
-  return reader;
-}
-
-std::optional<LineReader> ChildProcess::take_stderr() {
-  if (!stderr_) return std::nullopt;
-  LineReader reader(std::move(*stderr_));
-  stderr_.reset();
-  return reader;
-}
-
-std::optional<Pipe> ChildProcess::take_stdin() {
-  auto pipe = std::move(stdin_);
-  stdin_.reset();
-  return pipe;
-}
-
 std::optional<ExitStatus> ChildProcess::try_reap() {
   std::lock_guard lock(reap_mutex_);
   if (status_) return status_;
@@ -383,19 +292,6 @@ void ChildProcess::end_tree() {
 
 unsigned long current_process_id() {
   return static_cast<unsigned long>(::getpid());
-}
-
-asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,
-                                                                   SpawnOptions options) {
-  using namespace asio::experimental::awaitable_operators;
-  auto executor = co_await asio::this_coro::executor;
-  auto child = ChildProcess::spawn(executor, argv, options);
-  if (!child) co_return std::unexpected(child.error());
-  auto out = (*child)->take_stdout();
-  auto err = (*child)->take_stderr();
-  auto [out_text, err_text] = co_await (out->read_to_end() && err->read_to_end());
-  const auto status = co_await (*child)->wait();
-  co_return Captured{std::move(out_text), std::move(err_text), status};
 }
 
 void keep_running_on_broken_pipes() {

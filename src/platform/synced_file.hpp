@@ -4,6 +4,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,24 @@ std::expected<void, std::string> write_synced(const std::filesystem::path& file,
 // is the system's text.
 std::expected<void, std::string> rename_synced(const std::filesystem::path& from,
                                                const std::filesystem::path& to);
+
+// A file being written as it comes (a download), readable and writable by this user alone from
+// its creation, never opened through a symbolic link; closed when dropped.
+class PrivateOutput {
+ public:
+  struct Handle;  // the system's handle, defined by each platform
+  // Creates or empties `file`. The error is the system's text.
+  static std::expected<PrivateOutput, std::string> create(const std::filesystem::path& file);
+  PrivateOutput(PrivateOutput&& other) noexcept;
+  PrivateOutput& operator=(PrivateOutput&& other) noexcept;
+  ~PrivateOutput();
+
+  // Appends every byte of `bytes`. The error is the system's text.
+  std::expected<void, std::string> write(std::string_view bytes);
+
+ private:
+  explicit PrivateOutput(std::unique_ptr<Handle> handle);
+  std::unique_ptr<Handle> handle_;
+};
 
 }  // namespace kelo::platform

@@ -67,4 +67,28 @@ std::expected<void, std::string> rename_synced(const fs::path& from, const fs::p
   return {};
 }
 
+struct PrivateOutput::Handle {
+  int fd = -1;
+  ~Handle() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::expected<PrivateOutput, std::string> PrivateOutput::create(const fs::path& file) {
+  auto handle = std::make_unique<Handle>();
+  handle->fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (handle->fd < 0) return std::unexpected(system_text(errno));
+  return PrivateOutput(std::move(handle));
+}
+
+PrivateOutput::PrivateOutput(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+PrivateOutput::PrivateOutput(PrivateOutput&& other) noexcept = default;
+PrivateOutput& PrivateOutput::operator=(PrivateOutput&& other) noexcept = default;
+PrivateOutput::~PrivateOutput() = default;
+
+std::expected<void, std::string> PrivateOutput::write(std::string_view bytes) {
+  if (!write_all(handle_->fd, bytes)) return std::unexpected(system_text(errno));
+  return {};
+}
+
 }  // namespace kelo::platform

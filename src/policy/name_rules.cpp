@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "support/build_system.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -37,9 +38,20 @@ bool is_model_name(std::string_view name) {
          name.find("..") == std::string_view::npos;
 }
 
+bool is_absolute_folder(std::string_view folder, std::string_view system) {
+  if (system != "windows") return folder.starts_with('/');
+  // A drive ("C:\" or "C:/") or a share ("\\server\share").
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (folder.size() >= 3 && letter(folder[0]) && folder[1] == ':' &&
+      (folder[2] == '\\' || folder[2] == '/')) {
+    return true;
+  }
+  return folder.starts_with("\\\\") && folder.size() > 2;
+}
+
 bool is_root_folder(std::string_view folder) {
   if (!utf8::is_valid(folder) || text::trim(folder).empty()) return false;
-  return folder.front() == '/';
+  return is_absolute_folder(folder, build_system);
 }
 
 }  // namespace kelo::policy

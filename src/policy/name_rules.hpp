@@ -13,7 +13,11 @@ bool is_runtime_name(std::string_view name);
 // backslash, and never "..". So "llama3.1:8b" passes and "../x" does not.
 bool is_model_name(std::string_view name);
 
-// A working folder: not blank once trimmed, and absolute as given (it starts with "/").
+// A working folder: not blank once trimmed, and absolute as given on this system.
 bool is_root_folder(std::string_view folder);
+
+// Whether `folder` is absolute as written on `system` ("linux": it starts with "/"; "windows": a
+// drive letter, a colon and a slash or backslash, or a share's "\\").
+bool is_absolute_folder(std::string_view folder, std::string_view system);
 
 }  // namespace kelo::policy

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "policy/rules_file.hpp"
+#include "support/path_text.hpp"
 
 namespace kelo::policy {
 
@@ -30,8 +31,7 @@ asio::awaitable<std::expected<void, std::string>> PolicyEditor::apply(Change cha
   {
     auto editing = co_await editing_.lock();
     // Named, not a temporary in the co_await: GCC 12 destroys such temporaries twice.
-    auto edit = [file = std::filesystem::path(*location),
-                 &change]() -> std::expected<void, std::string> {
+    auto edit = [file = path_from_utf8(*location), &change]() -> std::expected<void, std::string> {
       auto rules = read_rules(file);
       if (!rules) return std::unexpected(rules.error());
       if (auto changed = apply_change(*rules, change); !changed) return changed;

@@ -7,6 +7,7 @@
 #include "platform/synced_file.hpp"
 #include "platform/system_error.hpp"
 #include "support/json_depth.hpp"
+#include "support/path_text.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string invalid_json(const fs::path& file, std::string_view reason) {
-  return "The rules file at " + file.string() +
+  return "The rules file at " + utf8_of(file) +
          " isn't valid JSON, so it can't be edited safely: " + std::string(reason);
 }
 
@@ -35,7 +36,7 @@ std::string library_reason(const Json::exception& error) {
 std::expected<Json, std::string> read_rules(const fs::path& file) {
   auto content = platform::read_whole_file(file);
   if (!content) {
-    return std::unexpected("Couldn't read the rules at " + file.string() + ": " + content.error());
+    return std::unexpected("Couldn't read the rules at " + utf8_of(file) + ": " + content.error());
   }
   if (!*content) return Json::object();
   return read_rules_text(file, **content);
@@ -43,7 +44,7 @@ std::expected<Json, std::string> read_rules(const fs::path& file) {
 
 std::expected<Json, std::string> read_rules_text(const fs::path& file, std::string_view text) {
   if (!utf8::is_valid(text)) {
-    return std::unexpected("Couldn't read the rules at " + file.string() +
+    return std::unexpected("Couldn't read the rules at " + utf8_of(file) +
                            ": it isn't UTF-8 text.");
   }
   if (text::trim(text).empty()) return Json::object();
@@ -85,7 +86,7 @@ std::expected<void, std::string> save_rules(const fs::path& file, const Json& ru
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) {
-    return std::unexpected("Couldn't create " + folder.string() + ": " +
+    return std::unexpected("Couldn't create " + utf8_of(folder) + ": " +
                            platform::system_text(error.value()));
   }
   const auto temporary = temporary_rules_path(file);

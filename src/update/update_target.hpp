@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "support/build_system.hpp"
+
 namespace kelo::update {
 
 // The build's processor architecture: "x86_64", "aarch64", …
 std::string_view build_architecture();
 
 struct UpdateTarget {
-  std::string target = "linux";
+  std::string target = std::string(build_system);
   std::string arch = std::string(build_architecture());
   // The kind of package this copy came from: a compressed tarball of the install tree.
   std::string bundle_type = "tarball";

@@ -6,6 +6,7 @@
 
 #include "platform/atomic_file.hpp"
 #include "platform/process.hpp"
+#include "support/path_text.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 #include "worker/home.hpp"
@@ -51,7 +52,7 @@ asio::awaitable<Reply> AppPairings::stand_down(std::string app_id,
   const auto paths = locate_runtime(resources_);
   if (!paths) co_return std::unexpected(paths.error());
 
-  std::vector<std::string> argv{paths->node.string(), paths->script.string(), "forget", "--app",
+  std::vector<std::string> argv{utf8_of(paths->node), utf8_of(paths->script), "forget", "--app",
                                 app};
   if (env) argv.insert(argv.end(), {"--environment", *env});
   if (erase) argv.push_back("--erase");
@@ -86,7 +87,7 @@ asio::awaitable<Reply> AppPairings::disconnect() {
   co_await process_->stop();
   bool reset = false;
   if (const auto paths = locate_runtime(resources_)) {
-    std::vector<std::string> argv{paths->node.string(), paths->script.string(), "--reset"};
+    std::vector<std::string> argv{utf8_of(paths->node), utf8_of(paths->script), "--reset"};
     const auto run = co_await platform::run_captured(std::move(argv));
     reset = run && run->status.success();
   }

@@ -9,6 +9,7 @@
 #include "platform/paths.hpp"
 #include "platform/private_folder.hpp"
 #include "support/log.hpp"
+#include "support/path_text.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 
@@ -17,8 +18,8 @@ namespace kelo::worker {
 namespace fs = std::filesystem;
 
 fs::path kelo_home() {
-  if (auto home = platform::environment_text("KELO_HOME")) return fs::path(*home);
-  if (auto home = platform::environment_text("HOME")) return fs::path(*home) / ".kelo";
+  if (auto home = platform::environment_text("KELO_HOME")) return path_from_utf8(*home);
+  if (auto home = platform::environment_text("HOME")) return path_from_utf8(*home) / ".kelo";
   return fs::path(".kelo");
 }
 
@@ -31,11 +32,11 @@ std::expected<void, std::string> make_home_private() {
   const auto closed = platform::close_own_folder(home);
   if (!closed) {
     // Not a reason to stop: each use of the home fails in its own words if it must.
-    log::kelo("could not make " + home.string() + " private: " + closed.error());
+    log::kelo("could not make " + utf8_of(home) + " private: " + closed.error());
     return {};
   }
   if (*closed == platform::FolderOwner::another_user) {
-    return std::unexpected("Kelo's folder " + home.string() +
+    return std::unexpected("Kelo's folder " + utf8_of(home) +
                            " belongs to another user, who could read or change what Kelo keeps "
                            "there. Make the folder yours again (or remove it), then start Kelo "
                            "again.");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/process.hpp"
+#include "support/path_text.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 #include "worker/runtime_paths.hpp"
@@ -30,7 +31,7 @@ asio::awaitable<void> PairingFlow::describe(std::string url, std::optional<std::
   sequence_->check();
   Json identity = nullptr;
   if (const auto paths = locate_runtime(resources_)) {
-    std::vector<std::string> argv{paths->node.string(), paths->script.string(), "describe",
+    std::vector<std::string> argv{utf8_of(paths->node), utf8_of(paths->script), "describe",
                                   "--broker", url};
     const auto run = co_await platform::run_captured(std::move(argv));
     if (run) {
@@ -66,7 +67,7 @@ asio::awaitable<void> PairingFlow::decline(std::string broker, std::string nonce
   const auto paths = locate_runtime(resources_);
   if (!paths) co_return;
   // Whatever happens, the person has already said no; there is nothing to report.
-  std::vector<std::string> argv{paths->node.string(), paths->script.string(), "decline",
+  std::vector<std::string> argv{utf8_of(paths->node), utf8_of(paths->script), "decline",
                                 "--broker",           trimmed_broker,         "--pair-nonce",
                                 trimmed_nonce};
   (void)co_await platform::run_captured(std::move(argv));

@@ -10,6 +10,7 @@
 
 #include "support/first_of.hpp"
 #include "support/one_shot.hpp"
+#include "support/path_text.hpp"
 #include "support/text.hpp"
 #include "support/utf8.hpp"
 #include "worker/runtime_paths.hpp"
@@ -112,7 +113,7 @@ asio::awaitable<Reply> SignInFlow::start() {
 
   const auto paths = locate_runtime(resources_);
   if (!paths) co_return std::unexpected(paths.error());
-  const std::vector<std::string> argv{paths->node.string(), paths->script.string(), "signin",
+  const std::vector<std::string> argv{utf8_of(paths->node), utf8_of(paths->script), "signin",
                                       "--no-browser"};
   auto spawned = platform::ChildProcess::spawn(runtime_.executor(), argv);
   if (!spawned)

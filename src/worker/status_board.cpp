@@ -6,7 +6,9 @@
 
 #include "platform/paths.hpp"
 #include "platform/process.hpp"
+#include "support/build_system.hpp"
 #include "support/log.hpp"
+#include "support/path_text.hpp"
 #include "support/utf8.hpp"
 #include "worker/line_rules.hpp"
 #include "worker/probe_answer.hpp"
@@ -17,7 +19,6 @@ namespace kelo::worker {
 namespace {
 
 // This build's words for the machine in the status record.
-constexpr const char* platform_word = "linux";
 #if defined(__x86_64__)
 constexpr const char* arch_word = "x86_64";
 #elif defined(__aarch64__)
@@ -54,10 +55,10 @@ asio::awaitable<void> StatusBoard::probe() {
     log::kelo("probe: the worker is missing from this build \u2014 cannot read status");
     co_return;
   }
-  std::vector<std::string> argv{paths->node.string(), paths->script.string(), "--status", "--json"};
+  std::vector<std::string> argv{utf8_of(paths->node), utf8_of(paths->script), "--status", "--json"};
   auto run = co_await platform::run_captured(std::move(argv));
   if (!run) {
-    log::kelo("probe: could not run " + paths->script.string() + ": " + run.error());
+    log::kelo("probe: could not run " + utf8_of(paths->script) + ": " + run.error());
     co_return;
   }
   auto answer = find_probe_answer(utf8::decode_lenient(run->out));
@@ -71,7 +72,7 @@ asio::awaitable<void> StatusBoard::probe() {
     merge_probe(status, std::move(*answer));
     recompute_serving_flags(status);
   }
-  status.machine = Machine{std::move(hostname), platform_word, arch_word, std::nullopt};
+  status.machine = Machine{std::move(hostname), std::string(build_system), arch_word, std::nullopt};
   publish();
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/process_tree.hpp"
 #include "support/log.hpp"
+#include "support/path_text.hpp"
 #include "support/utf8.hpp"
 #include "worker/home.hpp"
 #include "worker/line_rules.hpp"
@@ -74,7 +75,7 @@ asio::awaitable<StartResult> WorkerProcess::start_in_turn(std::optional<std::str
 
   const auto paths = locate_runtime(resources_);
   if (!paths) co_return std::unexpected(paths.error());
-  std::vector<std::string> argv{paths->node.string(), paths->script.string()};
+  std::vector<std::string> argv{utf8_of(paths->node), utf8_of(paths->script)};
   if (broker) {
     argv.insert(argv.end(), {"login", "--no-browser", "--broker", *broker});
     if (nonce) argv.insert(argv.end(), {"--pair-nonce", *nonce});

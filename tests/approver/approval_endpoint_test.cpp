@@ -147,8 +147,11 @@ TEST_F(ApprovalEndpoint, MalformedRequestsAreClosedWithoutAReply) {
   // A request that never ends its line is no request.
   ApprovalClient unfinished(path);
   ASSERT_TRUE(unfinished.send(R"({"approvalId":"a","tool":"Bash"})"));
-  unfinished.finish_writing();
-  EXPECT_EQ(unfinished.read_to_end(), "");
+  if (unfinished.finish_writing()) {
+    EXPECT_EQ(unfinished.read_to_end(), "");
+  } else {
+    unfinished.close();  // no half-close on this transport: the client goes away instead
+  }
 
   EXPECT_TRUE(shell.events().empty());
   EXPECT_TRUE(shell.panel_operations().empty());

@@ -1,6 +1,9 @@
 // Hundreds of clients that go away at random moments: each request that was shown is withdrawn
 // exactly once, nothing stays pending, and every descriptor is given back.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -14,11 +17,17 @@ namespace kelo::approver::test {
 namespace {
 
 std::size_t open_descriptors() {
+#ifdef _WIN32
+  DWORD handles = 0;
+  ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+  return handles;
+#else
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     ++count;
   }
   return count;
+#endif
 }
 
 TEST_F(ApprovalEndpoint, DroppedClientsAreEachWithdrawnOnceAndLeaveNothingBehind) {

@@ -1,9 +1,13 @@
 #include "endpoint_fixture.hpp"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -16,18 +20,6 @@
 
 namespace kelo::approver::test {
 
-ApprovalClient::ApprovalClient(const std::string& path) {
-  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd_ < 0) throw std::runtime_error("socket failed");
-  timeval limit{20, 0};
-  ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-  ::setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) close();
-}
-
 ApprovalClient::ApprovalClient(ApprovalClient&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)) {}
 
@@ -35,9 +27,109 @@ ApprovalClient::~ApprovalClient() {
   close();
 }
 
+#ifdef _WIN32
+
+namespace {
+
+constexpr DWORD client_wait_ms = 20'000;
+
+HANDLE pipe_of(std::intptr_t fd) {
+  return reinterpret_cast<HANDLE>(fd);
+}
+
+// One overlapped transfer, waited for at most 20 s; what moved, or nothing on an error or a time
+// out (`timed_out` says which).
+std::optional<DWORD> transfer(HANDLE pipe, bool write, void* data, DWORD size, bool& timed_out) {
+  OVERLAPPED overlapped{};
+  overlapped.hEvent = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD moved = 0;
+  const BOOL done = write ? ::WriteFile(pipe, data, size, nullptr, &overlapped)
+                          : ::ReadFile(pipe, data, size, nullptr, &overlapped);
+  timed_out = false;
+  if (!done && ::GetLastError() != ERROR_IO_PENDING) {
+    ::CloseHandle(overlapped.hEvent);
+    return std::nullopt;
+  }
+  if (::WaitForSingleObject(overlapped.hEvent, client_wait_ms) != WAIT_OBJECT_0) {
+    ::CancelIoEx(pipe, &overlapped);
+    timed_out = true;
+  }
+  const BOOL finished = ::GetOverlappedResult(pipe, &overlapped, &moved, TRUE);
+  ::CloseHandle(overlapped.hEvent);
+  if (!finished || timed_out) return std::nullopt;
+  return moved;
+}
+
+}  // namespace
+
+ApprovalClient::ApprovalClient(const std::string& path) {
+  const int size =
+      ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+  std::wstring name(static_cast<std::size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), name.data(), size);
+  for (;;) {
+    const HANDLE pipe = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
+    if (pipe != INVALID_HANDLE_VALUE) {
+      fd_ = reinterpret_cast<std::intptr_t>(pipe);
+      return;
+    }
+    // Every instance taken: wait for the server to offer the next one.
+    if (::GetLastError() != ERROR_PIPE_BUSY || !::WaitNamedPipeW(name.c_str(), client_wait_ms)) {
+      return;
+    }
+  }
+}
+
 bool ApprovalClient::send(std::string_view bytes) {
   while (!bytes.empty()) {
-    const auto sent = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    bool timed_out = false;
+    const auto sent = transfer(pipe_of(fd_), true, const_cast<char*>(bytes.data()),
+                               static_cast<DWORD>(bytes.size()), timed_out);
+    if (!sent) return false;
+    bytes.remove_prefix(*sent);
+  }
+  return true;
+}
+
+bool ApprovalClient::finish_writing() {
+  return false;
+}
+
+std::string ApprovalClient::read_to_end() {
+  std::string received;
+  char buffer[4096];
+  for (;;) {
+    bool timed_out = false;
+    const auto got = transfer(pipe_of(fd_), false, buffer, sizeof buffer, timed_out);
+    if (timed_out) return "<timed out>";
+    if (!got || *got == 0) return received;  // closed (a broken pipe counts as closed)
+    received.append(buffer, *got);
+  }
+}
+
+void ApprovalClient::close() {
+  if (fd_ >= 0) ::CloseHandle(pipe_of(std::exchange(fd_, -1)));
+}
+
+#else
+
+ApprovalClient::ApprovalClient(const std::string& path) {
+  fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd_ < 0) throw std::runtime_error("socket failed");
+  timeval limit{20, 0};
+  ::setsockopt(static_cast<int>(fd_), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  ::setsockopt(static_cast<int>(fd_), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (::connect(static_cast<int>(fd_), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    close();
+}
+
+bool ApprovalClient::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto sent = ::send(static_cast<int>(fd_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (sent < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -47,15 +139,15 @@ bool ApprovalClient::send(std::string_view bytes) {
   return true;
 }
 
-void ApprovalClient::finish_writing() {
-  ::shutdown(fd_, SHUT_WR);
+bool ApprovalClient::finish_writing() {
+  return ::shutdown(static_cast<int>(fd_), SHUT_WR) == 0;
 }
 
 std::string ApprovalClient::read_to_end() {
   std::string received;
   char buffer[4096];
   for (;;) {
-    const auto got = ::recv(fd_, buffer, sizeof buffer, 0);
+    const auto got = ::recv(static_cast<int>(fd_), buffer, sizeof buffer, 0);
     if (got > 0) {
       received.append(buffer, static_cast<std::size_t>(got));
       continue;
@@ -67,8 +159,10 @@ std::string ApprovalClient::read_to_end() {
 }
 
 void ApprovalClient::close() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+  if (fd_ >= 0) ::close(static_cast<int>(std::exchange(fd_, -1)));
 }
+
+#endif
 
 std::string answered(std::string_view id, bool allow, bool remember) {
   return "{\"approvalId\":\"" + std::string(id) + "\",\"decision\":\"" +

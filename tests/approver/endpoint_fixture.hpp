@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,14 +34,16 @@ class ApprovalClient {
   bool connected() const { return fd_ >= 0; }
   // Writes all of `bytes`; false when the server has closed.
   bool send(std::string_view bytes);
-  // Says no more will be written.
-  void finish_writing();
+  // Says no more will be written; false where the transport cannot say it (a named pipe has no
+  // half-close).
+  bool finish_writing();
   // Everything the server writes until it closes; "<timed out>" when it never does.
   std::string read_to_end();
   void close();
 
  private:
-  int fd_ = -1;
+  // A socket descriptor, or on Windows the pipe's HANDLE.
+  std::intptr_t fd_ = -1;
 };
 
 // The answered reply line for `id`.
@@ -60,7 +63,12 @@ class ApprovalEndpoint : public ::testing::Test {
   std::vector<std::string> applied_roots();
 
   TempFolder folder;
+#ifdef _WIN32
+  // A pipe of the test's own, named after its folder.
+  std::string path = R"(\\.\pipe\)" + folder.path().filename().string();
+#else
   std::string path = (folder / "approver.sock").string();
+#endif
   RecordingShell shell;
   std::shared_ptr<PendingApprovals> approvals = std::make_shared<PendingApprovals>();
   std::mutex roots_mutex;

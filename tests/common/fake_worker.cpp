@@ -1,6 +1,8 @@
 #include "common/fake_worker.hpp"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <sstream>
@@ -10,6 +12,12 @@ namespace kelo::test {
 
 namespace fs = std::filesystem;
 
+#ifdef _WIN32
+// The Windows build of Node that scripts/deps-windows unpacked.
+fs::path node_executable() {
+  return KELO_WINDOWS_NODE;
+}
+#else
 fs::path node_executable() {
   const char* path = std::getenv("PATH");
   std::stringstream folders(path ? path : "/usr/bin:/bin");
@@ -20,22 +28,37 @@ fs::path node_executable() {
   }
   throw std::runtime_error("node is not on PATH");
 }
+#endif
+
+namespace {
+
+void set_home(const char* value) {
+#ifdef _WIN32
+  ::_putenv_s("KELO_HOME", value ? value : "");
+#else
+  value ? ::setenv("KELO_HOME", value, 1) : ::unsetenv("KELO_HOME");
+#endif
+}
+
+}  // namespace
 
 FakeWorker::FakeWorker() : resources_(folder_ / "resources"), home_(folder_ / "home") {
   fs::create_directories(resources_ / "runtime");
   fs::create_directories(home_);
+#ifdef _WIN32
+  // Links need a privilege on Windows; a hard link of the program and a copy of the script do.
+  fs::create_hard_link(node_executable(), resources_ / "runtime" / "node.exe");
+  fs::copy_file(KELO_FAKE_WORKER, resources_ / "runtime" / "worker.mjs");
+#else
   fs::create_symlink(node_executable(), resources_ / "runtime" / "node");
   fs::create_symlink(KELO_FAKE_WORKER, resources_ / "runtime" / "worker.mjs");
+#endif
   if (const char* previous = std::getenv("KELO_HOME")) previous_home_ = previous;
-  ::setenv("KELO_HOME", home_.c_str(), 1);
+  set_home(home_.string().c_str());
 }
 
 FakeWorker::~FakeWorker() {
-  if (previous_home_) {
-    ::setenv("KELO_HOME", previous_home_->c_str(), 1);
-  } else {
-    ::unsetenv("KELO_HOME");
-  }
+  set_home(previous_home_ ? previous_home_->c_str() : nullptr);
 }
 
 void FakeWorker::scenario(const Json& scenario) const {

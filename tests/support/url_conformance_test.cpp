@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/temp_folder.hpp"
+#include "common/wine.hpp"
 #include "support/json.hpp"
 #include "support/url.hpp"
 
@@ -71,15 +72,15 @@ std::string differences(const Json& expected, const Url& url) {
   return out;
 }
 
-TEST(UrlConformance, EveryWebPlatformTestCaseParsesAsBrowsersDo) {
-  const auto cases = load_cases();
-  ASSERT_TRUE(cases.is_array());
+// Checks every case `wanted` picks; `checked` counts them.
+std::vector<std::string> failures_among(const Json& cases, bool (*wanted)(std::string_view),
+                                        std::size_t& checked) {
   std::vector<std::string> failures;
-  std::size_t checked = 0;
   for (const auto& c : cases) {
     if (!c.is_object()) continue;  // comments between the cases
-    ++checked;
     const auto input = c["input"].get<std::string>();
+    if (!wanted(input)) continue;
+    ++checked;
     std::optional<Url> base;
     if (c["base"].is_string()) base = parse(c["base"].get<std::string>());
     const bool want_failure = c.value("failure", false);
@@ -102,12 +103,61 @@ TEST(UrlConformance, EveryWebPlatformTestCaseParsesAsBrowsersDo) {
       failures.push_back(label + " does not read back from " + url->href());
     }
   }
-  EXPECT_GT(checked, 0u);
+  return failures;
+}
+
+std::string report_of(const std::vector<std::string>& failures) {
   std::string report;
   for (const auto& f : failures) report += f + "\n";
-  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked << " cases differ:\n"
-                                << report;
+  return report;
 }
+
+#ifdef _WIN32
+// A case with a deviation character (ß, final sigma, the zero-width joiners), which IDNA2003's
+// transitional processing maps away and UTS #46's nontransitional processing keeps.
+bool has_deviation_character(std::string_view input) {
+  for (const std::string_view deviation : {"\u00DF", "\u03C2", "\u200C", "\u200D"}) {
+    if (input.find(deviation) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+bool without_deviation_character(std::string_view input) {
+  return !has_deviation_character(input);
+}
+#else
+bool any_case(std::string_view) {
+  return true;
+}
+#endif
+
+TEST(UrlConformance, EveryWebPlatformTestCaseParsesAsBrowsersDo) {
+  const auto cases = load_cases();
+  ASSERT_TRUE(cases.is_array());
+  std::size_t checked = 0;
+#ifdef _WIN32
+  // On Windows the deviation characters have a test of their own (below), which Wine skips.
+  const auto failures = failures_among(cases, without_deviation_character, checked);
+#else
+  const auto failures = failures_among(cases, any_case, checked);
+#endif
+  EXPECT_GT(checked, 0u);
+  EXPECT_TRUE(failures.empty()) << failures.size() << " of " << checked << " cases differ:\n"
+                                << report_of(failures);
+}
+
+#ifdef _WIN32
+TEST(UrlConformance, DeviationCharactersAreKeptNotMappedAway) {
+  if (test::under_wine()) {
+    GTEST_SKIP() << "Wine's IdnToAscii maps the deviation characters away (IDNA2003: \"fa\u00DF\" "
+                    "becomes \"fass\"), where Windows keeps them as UTS #46 does";
+  }
+  std::size_t checked = 0;
+  const auto failures = failures_among(load_cases(), has_deviation_character, checked);
+  EXPECT_GT(checked, 0u);
+  EXPECT_TRUE(failures.empty()) << report_of(failures);
+}
+#endif
 
 }  // namespace
 }  // namespace kelo::url

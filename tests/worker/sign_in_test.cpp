@@ -1,4 +1,5 @@
 #include "supervisor_fixture.hpp"
+#include "support/build_system.hpp"
 
 namespace kelo::worker {
 namespace {
@@ -108,7 +109,7 @@ TEST_F(SupervisorTest, ASecondSignInEndsTheFirstAndStaysCancellable) {
 }
 
 TEST_F(SupervisorTest, SignInWithoutTheRuntimeSaysSo) {
-  std::filesystem::remove(fake.resources() / "runtime" / "node");
+  std::filesystem::remove(fake.resources() / "runtime" / ("node" + std::string(program_suffix)));
   EXPECT_EQ(call("sign_in_kelo"),
             Reply(std::unexpected("The bundled Node runtime is missing. Reinstall Kelo.")));
   EXPECT_TRUE(shell.panel_operations().empty());

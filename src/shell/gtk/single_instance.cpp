@@ -12,7 +12,7 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/local_socket.hpp"
+#include "platform/local_socket_posix.hpp"
 #include "platform/private_folder.hpp"
 #include "platform/write_all.hpp"
 #include "support/log.hpp"

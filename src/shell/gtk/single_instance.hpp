@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/local_socket.hpp"
+#include "platform/local_socket_posix.hpp"
 #include "platform/private_folder.hpp"
 
 namespace kelo::gtk {

@@ -18,7 +18,7 @@
 #include "common/fake_worker.hpp"
 #include "common/scoped_env.hpp"
 #include "endpoint_fixture.hpp"
-#include "platform/local_socket.hpp"
+#include "platform/local_endpoint.hpp"
 #include "platform/process.hpp"
 
 namespace kelo::approver::test {
@@ -97,26 +97,26 @@ TEST(ApprovalSocket, AStaleSocketFileIsReplacedAndAnythingElseIsLeftAlone) {
 TEST(ApprovalSocket, ThePathComesFromTheEnvironment) {
   {
     ScopedEnv named("KELO_APPROVER_SOCKET", "relative name");
-    EXPECT_EQ(platform::approver_socket_path(), "relative name");
+    EXPECT_EQ(platform::approver_endpoint(), "relative name");
   }
   {
     ScopedEnv named("KELO_APPROVER_SOCKET", "");
-    EXPECT_EQ(platform::approver_socket_path(), "");
+    EXPECT_EQ(platform::approver_endpoint(), "");
   }
   ScopedEnv unnamed("KELO_APPROVER_SOCKET", nullptr);
   test::TempFolder runtime;
   ::chmod(runtime.path().c_str(), 0700);
   {
     ScopedEnv runtime_dir("XDG_RUNTIME_DIR", runtime.path().c_str());
-    EXPECT_EQ(platform::approver_socket_path(), (runtime / "kelo-approver").string());
+    EXPECT_EQ(platform::approver_endpoint(), (runtime / "kelo-approver").string());
     // A runtime folder others may enter is passed over for the private fallback.
     ::chmod(runtime.path().c_str(), 0711);
-    EXPECT_EQ(platform::approver_socket_path(),
+    EXPECT_EQ(platform::approver_endpoint(),
               "/tmp/kelo-" + std::to_string(::geteuid()) + "/kelo-approver");
   }
   ScopedEnv no_runtime_dir("XDG_RUNTIME_DIR", nullptr);
   const auto folder = "/tmp/kelo-" + std::to_string(::geteuid());
-  EXPECT_EQ(platform::approver_socket_path(), folder + "/kelo-approver");
+  EXPECT_EQ(platform::approver_endpoint(), folder + "/kelo-approver");
   struct stat made {};
   ASSERT_EQ(::lstat(folder.c_str(), &made), 0);
   EXPECT_TRUE(S_ISDIR(made.st_mode));

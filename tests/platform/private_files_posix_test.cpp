@@ -6,6 +6,7 @@
 
 #include "common/temp_folder.hpp"
 #include "platform/atomic_file.hpp"
+#include "platform/local_socket_posix.hpp"
 #include "platform/private_folder.hpp"
 
 namespace kelo::platform {
