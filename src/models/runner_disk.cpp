@@ -2,6 +2,7 @@
 
 #include "models/model_pull.hpp"
 #include "platform/paths.hpp"
+#include "support/path_text.hpp"
 #include "support/url.hpp"
 
 namespace kelo::models {
@@ -22,14 +23,14 @@ ModelFolderFacts ModelFolderFacts::of_this_computer(fs::path system_root) {
   facts.models_setting = platform::environment_text("OLLAMA_MODELS");
   auto home = platform::environment_text("HOME");
   if (!home || home->empty()) home = platform::environment_text("USERPROFILE");
-  if (home && !home->empty()) facts.home = fs::path(*home);
+  if (home && !home->empty()) facts.home = path_from_utf8(*home);
   facts.system_root = std::move(system_root);
   return facts;
 }
 
 std::optional<fs::path> model_folder(const ModelFolderFacts& facts) {
   if (facts.models_setting && !facts.models_setting->empty()) {
-    fs::path set(*facts.models_setting);
+    const fs::path set = path_from_utf8(*facts.models_setting);
     if (set.is_absolute()) return set;
   }
   std::optional<fs::path> personal;
@@ -65,7 +66,7 @@ bool is_on_this_computer(std::string_view endpoint) {
 
 OrderedJson disk_json(const RunnerDisk& disk) {
   OrderedJson out = OrderedJson::object();
-  out["folder"] = disk.folder.string();
+  out["folder"] = utf8_of(disk.folder);
   out["free"] = disk.free;
   return out;
 }
