@@ -77,6 +77,21 @@ TEST_F(ApprovalEndpoint, DroppedClientsAreEachWithdrawnOnceAndLeaveNothingBehind
   }
   for (auto& worker : workers) worker.join();
 
+  // Connections are taken in the order they came: once a last client's request is shown, every
+  // earlier connection has been taken, and none still waits to be (a client that went away
+  // before being taken costs the endpoint a descriptor only when it is).
+  {
+    ApprovalClient last(path);
+    last.send(R"({"approvalId":"last","tool":"Bash"})"
+              "\n");
+    shell.wait_until([](const std::vector<RecordedEvent>& events) {
+      for (const auto& event : events) {
+        if (event.name == "kelo://approval" && event.payload["approvalId"] == "last") return true;
+      }
+      return false;
+    });
+  }
+
   // A connection's task ends, giving its descriptor back, only after its last event: once every
   // descriptor is back, every event is in. The count may end below where it began (a descriptor
   // the process held at the start, such as one the sanitizer's runtime opened for a moment, can
