@@ -1,8 +1,8 @@
-#include "support/idna.hpp"
+#include "platform/idna.hpp"
 
 #include <unicode/uidna.h>
 
-namespace kelo::url {
+namespace kelo::platform {
 
 namespace {
 
@@ -24,16 +24,7 @@ constexpr std::uint32_t ignored_errors =
 
 }  // namespace
 
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  bool ascii = true;
-  for (const char c : domain) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string lower(domain);
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-  }
+std::optional<std::string> unicode_domain_to_ascii(std::string_view domain) {
   const UIDNA* idna = processor();
   if (idna == nullptr) return std::nullopt;
   std::string out(domain.size() * 4 + 64, '\0');
@@ -54,4 +45,4 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
   return std::nullopt;
 }
 
-}  // namespace kelo::url
+}  // namespace kelo::platform

@@ -2,22 +2,13 @@
 // Windows build.
 #include <windows.h>
 
+#include "platform/idna.hpp"
 #include "platform/wide_text_windows.hpp"
-#include "support/idna.hpp"
 
-namespace kelo::url {
+namespace kelo::platform {
 
-std::optional<std::string> domain_to_ascii(std::string_view domain) {
-  bool ascii = true;
-  for (const char c : domain) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  if (ascii) {
-    std::string lower(domain);
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-  }
-  const std::wstring wide = platform::widen(domain);
+std::optional<std::string> unicode_domain_to_ascii(std::string_view domain) {
+  const std::wstring wide = widen(domain);
   // Unassigned code points are allowed, as the nontransitional processing browsers use does;
   // the STD3 rules stay off.
   const int size =
@@ -28,11 +19,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
                  size) != size) {
     return std::nullopt;
   }
-  std::string result = platform::narrow(out);
-  for (char& c : result) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return result;
+  return narrow(out);
 }
 
-}  // namespace kelo::url
+}  // namespace kelo::platform
