@@ -118,6 +118,9 @@ export const emit = (page, event, payload) =>
     [event, payload],
   );
 
+// Waits until the shown request's answers are armed, as a person reads before answering.
+export const armed = (page) => page.locator(".approval-foot:not(.arming)").waitFor();
+
 // Waits for the splash's button, presses it and waits for the panel's sections.
 export async function enterPanel(page) {
   const go = page.locator(".splash-go");
@@ -150,9 +153,23 @@ export async function lowContrastLeft(page, results) {
   return found;
 }
 
-// Fails with every accessibility violation axe finds on the page as it stands, and every text
-// whose colours axe could compute but left unsettled that reads below its contrast ratio.
+// Waits until every animation on the page that ends has ended, so what is read or pictured is
+// the screen at rest however slowly the machine draws it: a sheet still fading in reads as text
+// of too little contrast.
+export const atRest = (page) =>
+  page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
+        .map((animation) => animation.finished.catch(() => {})),
+    ),
+  );
+
+// Fails with every accessibility violation axe finds on the page at rest, and every text whose
+// colours axe could compute but left unsettled that reads below its contrast ratio.
 export async function noViolations(page, what) {
+  await atRest(page);
   const results = await new AxeBuilder({ page }).analyze();
   const found = results.violations.map(
     (v) => `${v.id}: ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`,

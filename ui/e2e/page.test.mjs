@@ -2,22 +2,19 @@
 // tabs, the machine menu's confirm sheet, accessibility checks and a screenshot of each view.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import {
+  atRest,
+  buildAll,
+  enterPanel,
+  launch,
+  noViolations,
+  openPage,
+  serve,
+  shoot,
+} from "./harness.mjs";
 
 let browser;
 let server;
-
-// Waits until every animation on the page that ends has ended, so a picture shows the screen at
-// rest however slowly the machine draws it.
-const atRest = (page) =>
-  page.evaluate(() =>
-    Promise.all(
-      document
-        .getAnimations()
-        .filter((animation) => animation.effect?.getComputedTiming().endTime !== Infinity)
-        .map((animation) => animation.finished.catch(() => {})),
-    ),
-  );
 
 before(async () => {
   await buildAll();

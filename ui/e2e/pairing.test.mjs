@@ -2,7 +2,7 @@
 // each view free of accessibility violations, with a screenshot of each.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, emit, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import { armed, buildAll, emit, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
 
 let browser;
 let server;
@@ -107,9 +107,6 @@ const requests = {
     app: "Sketch Pad",
   },
 };
-
-// Waits until the shown request's answers are armed, as a person reads before answering.
-const armed = (page) => page.locator(".approval-foot:not(.arming)").waitFor();
 
 describe("pairing screens", () => {
   it("asks about a link with and without an app, then pairs through a code", async () => {

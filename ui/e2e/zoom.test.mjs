@@ -4,7 +4,17 @@
 // control can be reached by keyboard and scrolled into view.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import {
+  armed,
+  buildAll,
+  emit,
+  enterPanel,
+  launch,
+  noViolations,
+  openPage,
+  serve,
+  shoot,
+} from "./harness.mjs";
 
 let browser;
 let server;
@@ -128,21 +138,21 @@ describe("at 200 % text size", () => {
       viewport: at200,
       reducedMotion: "reduce",
     });
-    await page.evaluate(() =>
-      window.__KELO_CORE__.emit("kelo://approval", {
-        approvalId: "a-long",
-        runId: "r-2",
-        tool: "Bash",
-        input: {
-          command:
-            "rsync -av --delete /home/ada/projects/site/ deploy@staging.internal:/srv/www/site/",
-        },
-        cwd: "/home/ada/projects/site",
-        kind: "tool",
-        app: "Sketch Pad",
-      }),
-    );
+    await emit(page, "kelo://approval", {
+      approvalId: "a-long",
+      runId: "r-2",
+      tool: "Bash",
+      input: {
+        command:
+          "rsync -av --delete /home/ada/projects/site/ deploy@staging.internal:/srv/www/site/",
+      },
+      cwd: "/home/ada/projects/site",
+      kind: "tool",
+      app: "Sketch Pad",
+    });
     await page.getByRole("dialog").waitFor();
+    // The answers take the keyboard once armed, as they take a press.
+    await armed(page);
     await check(page, "consent dialog");
     await everyControlReachable(page, "consent dialog");
     assert.deepEqual(problems, []);
