@@ -32,9 +32,11 @@ describe("built page", () => {
     const { page, context, problems } = await openPage(browser, server);
     await page.locator(".splash").waitFor();
     await shoot(page, "splash-starting");
-    await noViolations(page, "splash");
+    // Read once it has opened and come to rest: while it starts, it may open at any moment and
+    // its words fade in under the check.
     await page.getByRole("button", { name: "Continue" }).waitFor({ timeout: 10_000 });
     await atRest(page);
+    await noViolations(page, "splash");
     await shoot(page, "splash", { gallery: true });
     await page.keyboard.press("Enter");
     await page.getByRole("navigation", { name: "Sections" }).waitFor();
