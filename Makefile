@@ -26,8 +26,7 @@ build-asan: deps
 
 # The core and its tests cross-built for Windows with mingw-w64 (Debug, unoptimised and without
 # debug information: this build exists to run the tests, and is the quicker for it), then run
-# under Wine by scripts/test-windows. Not yet part of `make test`: under Wine the test programs
-# still stop at random on a page fault whose cause is not found.
+# under Wine by scripts/test-windows.
 build-windows: deps
 	scripts/deps-windows $(BUILD)/deps-windows
 	cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
@@ -71,7 +70,7 @@ test-package: package
 	tests/package/check-package $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name)
 	tests/package/install-test $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name) $(BUILD)/package-root
 
-test: test-native test-asan test-ui test-fuzz test-package
+test: test-native test-asan test-ui test-fuzz test-package test-windows
 
 # Every benchmark once at a short setting against a Release automation build, then one table of
 # figures, targets and whether each was met (also written to bench/last-run.md). Not part of

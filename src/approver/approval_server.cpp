@@ -12,11 +12,12 @@
 namespace kelo::approver {
 
 asio::awaitable<void> ApprovalServer::serve() {
-  return run(approvals_, shell_, path_, ready_);
+  return run(approvals_, shell_, path_, ready_, open_connections_);
 }
 
 asio::awaitable<void> ApprovalServer::run(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
-                                          std::optional<std::string> given, Ready ready) {
+                                          std::optional<std::string> given, Ready ready,
+                                          Count open) {
   auto executor = co_await asio::this_coro::executor;
 
   auto path =
@@ -40,10 +41,12 @@ asio::awaitable<void> ApprovalServer::run(std::shared_ptr<PendingApprovals> appr
     }
     // Each connection on a strand of its own: the request's answer and the client's next word
     // race each other, and the race must not be run on two threads at once.
+    ++*open;
     asio::co_spawn(asio::make_strand(executor),
                    serve_connection(std::move(*stream), approvals, shell),
-                   [](std::exception_ptr failure) {
+                   [open](std::exception_ptr failure) {
                      if (failure) log_task_failure(failure);
+                     --*open;
                    });
   }
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <atomic>
+#include <cstddef>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -34,14 +36,20 @@ class ApprovalServer {
   // The task needs nothing of this object: it may go as soon as serve() has returned.
   asio::awaitable<void> serve();
 
+  // The connections being served: each counts from when it is taken until its task has ended,
+  // which is after its last event.
+  std::size_t open_connections() const { return open_connections_->load(); }
+
  private:
+  using Count = std::shared_ptr<std::atomic<std::size_t>>;
   static asio::awaitable<void> run(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
-                                   std::optional<std::string> path, Ready ready);
+                                   std::optional<std::string> path, Ready ready, Count open);
 
   std::shared_ptr<PendingApprovals> approvals_;
   Shell& shell_;
   std::optional<std::string> path_;
   Ready ready_;
+  Count open_connections_ = std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 }  // namespace kelo::approver

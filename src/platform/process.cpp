@@ -1,6 +1,8 @@
 // The parts of child processes that are the same on every system: the line reader, the exit
 // status's wording and the capturing run.
 #include <array>
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
 #include <asio/experimental/awaitable_operators.hpp>
 #include <asio/this_coro.hpp>
 
@@ -13,7 +15,22 @@ namespace {
 
 constexpr std::size_t read_chunk = 8192;
 
+asio::awaitable<void> collect(std::shared_ptr<ChildProcess> child) {
+  using namespace asio::experimental::awaitable_operators;
+  auto out = child->take_stdout();
+  auto err = child->take_stderr();
+  auto read_out = out->read_to_end();
+  auto read_err = err->read_to_end();
+  co_await (std::move(read_out) && std::move(read_err));
+  co_await child->wait();
+}
+
 }  // namespace
+
+// Kept out of any coroutine body: GCC 12 mishandles async initiations inside one.
+void collect_in_background(asio::any_io_executor executor, std::shared_ptr<ChildProcess> child) {
+  asio::co_spawn(executor, collect(std::move(child)), asio::detached);
+}
 
 std::string ExitStatus::describe() const {
   if (code) return "exit code: " + std::to_string(*code);

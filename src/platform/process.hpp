@@ -35,6 +35,9 @@ struct SpawnOptions {
   Input input = Input::null;
   // Look the program up on PATH when its name has no slash.
   bool search_path = false;
+  // The child is there for the person to see (a terminal): on Windows it may open its console
+  // window, where every other child starts without one.
+  bool shown = false;
 };
 
 // One end of a pipe between this program and a child process, closed when dropped. Reads and
@@ -144,6 +147,10 @@ struct Captured {
 // Runs argv to its end with standard input from the null device, capturing both outputs.
 asio::awaitable<std::expected<Captured, std::string>> run_captured(std::vector<std::string> argv,
                                                                    SpawnOptions options = {});
+
+// Reads what `child` prints (so it never blocks or dies on a closed pipe) until it ends, then
+// collects its exit, all in the background: for a child whose outcome nobody waits for.
+void collect_in_background(asio::any_io_executor executor, std::shared_ptr<ChildProcess> child);
 
 // The conventional name of a signal number ("SIGKILL"); nothing for one without a name here.
 const char* signal_name(int signal);

@@ -203,9 +203,11 @@ std::expected<std::shared_ptr<ChildProcess>, std::string> ChildProcess::spawn(
   startup.StartupInfo.hStdError = err->theirs.get();
   startup.lpAttributeList = attributes;
   PROCESS_INFORMATION started{};
-  // No console window of its own, and out of our console's Ctrl+C group.
-  const DWORD flags = CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT |
-                      EXTENDED_STARTUPINFO_PRESENT;
+  // No console window of its own, and out of our console's Ctrl+C group; a child shown to the
+  // person starts as the system starts any program.
+  const DWORD own_console =
+      options.shown ? DWORD{0} : DWORD{CREATE_NO_WINDOW | CREATE_NEW_PROCESS_GROUP};
+  const DWORD flags = own_console | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT;
   const BOOL created =
       ::CreateProcessW(program->c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
                        nullptr, nullptr, &startup.StartupInfo, &started);

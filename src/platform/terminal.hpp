@@ -1,26 +1,20 @@
-// Opening a terminal window for the person: the terminal program runs a fixed command line in the
-// shell, then leaves an interactive shell open so its output can be read and its prompts answered.
+// Opening a terminal window for the person: it runs a fixed command line, then stays open with an
+// interactive shell so the command's output can be read and its prompts answered.
 #pragma once
 
 #include <asio/awaitable.hpp>
 #include <expected>
 #include <string>
-#include <vector>
 
 namespace kelo::platform {
 
-// The terminal programs tried in order: $TERMINAL when set, then x-terminal-emulator,
-// gnome-terminal, konsole, xfce4-terminal and xterm, each looked up on PATH.
-std::vector<std::string> terminal_candidates();
-
-// The argument vector that makes `terminal` (a path) run `command_line` and then the person's
-// shell. The command line stays one argument; the shell script around it is fixed.
-std::vector<std::string> terminal_argv(const std::string& terminal,
-                                       const std::string& command_line);
-
-// Starts the first terminal program found with `command_line`, and returns once it started; its
-// end is collected in the background and nothing is learned about the command's outcome. The
-// error is the system's description of why no terminal could be started.
+// Starts a terminal window running `command_line`, and returns once it started; its end is
+// collected in the background and nothing is learned about the command's outcome. The error is
+// the system's description of why no terminal could be started.
+//   Linux: the first terminal program found ($TERMINAL, then x-terminal-emulator, gnome-terminal,
+//   konsole, xfce4-terminal and xterm on PATH) runs the line in /bin/sh, then the person's shell.
+//   Windows: the system's cmd.exe is started with "/C", "start", an empty title, "cmd", "/K" and
+//   the line: a new console window whose command processor runs the line and stays open.
 asio::awaitable<std::expected<void, std::string>> open_terminal(std::string command_line);
 
 }  // namespace kelo::platform

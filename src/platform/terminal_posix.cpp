@@ -2,9 +2,6 @@
 
 #include <unistd.h>
 
-#include <asio/co_spawn.hpp>
-#include <asio/detached.hpp>
-#include <asio/experimental/awaitable_operators.hpp>
 #include <asio/this_coro.hpp>
 #include <filesystem>
 #include <optional>
@@ -48,25 +45,7 @@ std::optional<std::string> locate(const std::string& name) {
   return std::nullopt;
 }
 
-// Reads what the terminal program prints (so it never blocks or dies on a closed pipe) until it
-// ends, then collects its exit.
-asio::awaitable<void> collect(std::shared_ptr<ChildProcess> child) {
-  using namespace asio::experimental::awaitable_operators;
-  auto out = child->take_stdout();
-  auto err = child->take_stderr();
-  auto read_out = out->read_to_end();
-  auto read_err = err->read_to_end();
-  co_await (std::move(read_out) && std::move(read_err));
-  co_await child->wait();
-}
-
-// Kept out of the coroutine body: GCC 12 mishandles async initiations inside one.
-void collect_in_background(asio::any_io_executor executor, std::shared_ptr<ChildProcess> child) {
-  asio::co_spawn(executor, collect(std::move(child)), asio::detached);
-}
-
-}  // namespace
-
+// $TERMINAL when set, then the known terminal programs, each to be looked up on PATH.
 std::vector<std::string> terminal_candidates() {
   std::vector<std::string> names;
   if (auto chosen = environment_text("TERMINAL"); chosen && !chosen->empty()) {
@@ -76,6 +55,8 @@ std::vector<std::string> terminal_candidates() {
   return names;
 }
 
+// The argument vector that makes `terminal` (a path) run `command_line` and then the person's
+// shell. The command line stays one argument; the shell script around it is fixed.
 std::vector<std::string> terminal_argv(const std::string& terminal,
                                        const std::string& command_line) {
   const auto name = std::filesystem::path(terminal).filename().string();
@@ -84,6 +65,8 @@ std::vector<std::string> terminal_argv(const std::string& terminal,
   const char* run_flag = name == "gnome-terminal" ? "--" : name == "xfce4-terminal" ? "-x" : "-e";
   return {terminal, run_flag, "/bin/sh", "-c", shell_script, "sh", command_line};
 }
+
+}  // namespace
 
 asio::awaitable<std::expected<void, std::string>> open_terminal(std::string command_line) {
   std::optional<std::string> terminal;

@@ -1,11 +1,11 @@
 // The background runtime: one io_context run by a few threads, where every command and
-// background task runs as a coroutine, and a separate small pool for blocking file work.
+// background task runs as a coroutine, and a separate small pool for blocking file work (a
+// second io_context, run by threads of its own).
 #pragma once
 
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
-#include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
 #include <exception>
 #include <functional>
@@ -51,8 +51,10 @@ class Runtime {
  private:
   asio::io_context io_;
   asio::executor_work_guard<asio::io_context::executor_type> keep_running_;
-  asio::thread_pool blocking_;
   std::vector<std::thread> threads_;
+  asio::io_context blocking_;
+  asio::executor_work_guard<asio::io_context::executor_type> keep_blocking_;
+  std::vector<std::thread> blocking_threads_;
 };
 
 // Logs an exception that ended a background task.

@@ -92,10 +92,13 @@ TEST_F(ApprovalEndpoint, DroppedClientsAreEachWithdrawnOnceAndLeaveNothingBehind
     });
   }
 
-  // A connection's task ends, giving its descriptor back, only after its last event: once every
-  // descriptor is back, every event is in. The count may end below where it began (a descriptor
-  // the process held at the start, such as one the sanitizer's runtime opened for a moment, can
-  // close meanwhile), never above it.
+  // A connection's task ends only after its last event: once none is open, every event is in.
+  kelo::test::eventually([&] { return server->open_connections() == 0; }, std::chrono::seconds(60),
+                         std::chrono::milliseconds(20));
+  EXPECT_EQ(server->open_connections(), 0u);
+  // Every descriptor is given back, as the task's last state goes. The count may end below where
+  // it began (a descriptor the process held at the start, such as one the sanitizer's runtime
+  // opened for a moment, can close meanwhile), never above it.
   kelo::test::eventually([&] { return open_descriptors() <= descriptors_before; },
                          std::chrono::seconds(60), std::chrono::milliseconds(20));
   EXPECT_LE(open_descriptors(), descriptors_before);

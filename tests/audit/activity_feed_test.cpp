@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
 #include <cstdlib>
 #include <fstream>
 
@@ -9,6 +8,7 @@
 #include "audit/activity_feed.hpp"
 #include "common/run_sync.hpp"
 #include "common/temp_folder.hpp"
+#include "support/runtime.hpp"
 
 namespace kelo::audit {
 namespace {
@@ -29,8 +29,8 @@ struct Feed {
   TempFolder folder;
   std::filesystem::path log = folder / "audit.log";
   ActivityTally tally;
-  asio::thread_pool pool{2};
-  PostToPool post = [this](std::function<void()> task) { asio::post(pool, std::move(task)); };
+  kelo::Runtime runtime;
+  PostToPool post = [this](std::function<void()> task) { runtime.post_blocking(std::move(task)); };
   OrderedJson read() { return activity_reply(log, tally, post); }
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <asio/post.hpp>
-#include <asio/thread_pool.hpp>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "audit/tally_pass.hpp"
 #include "audit/tally_scan.hpp"
 #include "common/temp_folder.hpp"
+#include "support/runtime.hpp"
 
 namespace kelo::audit {
 namespace {
@@ -94,10 +94,10 @@ std::string even_log() {
   return log;
 }
 
-// A pool of two threads, as the runtime's blocking pool.
+// The runtime's blocking pool of two threads.
 struct Pool {
-  asio::thread_pool threads{2};
-  PostToPool post = [this](std::function<void()> task) { asio::post(threads, std::move(task)); };
+  kelo::Runtime runtime;
+  PostToPool post = [this](std::function<void()> task) { runtime.post_blocking(std::move(task)); };
 };
 
 TEST(TallyPass, PartsCountedSideBySideJoinToTheSingleReading) {

@@ -109,7 +109,10 @@ TEST_F(SupervisorTest, ASecondSignInEndsTheFirstAndStaysCancellable) {
 }
 
 TEST_F(SupervisorTest, SignInWithoutTheRuntimeSaysSo) {
-  std::filesystem::remove(fake.resources() / "runtime" / ("node" + std::string(program_suffix)));
+  // Moved aside, not removed: Windows keeps a program's file from being removed while any process
+  // runs it, and other tests' workers may run the same Node.
+  const auto node = fake.resources() / "runtime" / ("node" + std::string(program_suffix));
+  std::filesystem::rename(node, node.parent_path() / "moved-aside");
   EXPECT_EQ(call("sign_in_kelo"),
             Reply(std::unexpected("The bundled Node runtime is missing. Reinstall Kelo.")));
   EXPECT_TRUE(shell.panel_operations().empty());
