@@ -1,6 +1,7 @@
 import { act, fireEvent, screen } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { approvalRequests } from "../../../dev/approvalScenarios";
+import { links } from "../../../dev/pairingScenarios";
 import { ScriptedCore } from "../../../dev/scriptedCore";
 import type { ApprovalRequest } from "../../contract";
 import { advance, mountPage } from "../../testing/page";
@@ -233,6 +234,22 @@ describe("approval dialog", () => {
     await advance(armingMs);
     await press("Allow this folder");
     expect(answers()).toEqual([{ approvalId: "a-folder", decision: "allow", remember: true }]);
+  });
+
+  it("arms afresh when it comes out from under a connect link that covered it", async () => {
+    act(() => core.emit("kelo-link", links.anonymous));
+    await ask(approvalRequests.read);
+    // The request waits out far more than its arming time behind the link.
+    await advance(armingMs * 3);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await press("Not now");
+    const allow = screen.getByRole("button", { name: "Allow once" }) as HTMLButtonElement;
+    expect(allow.disabled).toBe(true);
+    await press("Allow once");
+    expect(answers()).toEqual([]);
+    await advance(armingMs);
+    await press("Allow once");
+    expect(answers()).toEqual([{ approvalId: "a-read", decision: "allow", remember: false }]);
   });
 
   it("keeps every waiting request and shows the next when the newest leaves", async () => {
