@@ -8,11 +8,14 @@ import "./faithful.css";
 export function FaithfulText(props: {
   value: string;
   code?: boolean;
-  // On one line: a line break shows its mark without breaking the line.
+  // Within a sentence: a line break shows its mark without breaking the line.
   inline?: boolean;
+  // As `inline`, and never wrapping either: for a row's one line, which its row cuts with "…".
+  oneLine?: boolean;
   class?: string;
 }): JSX.Element {
-  const { value, code = false, inline = false } = props;
+  const { value, code = false, oneLine = false } = props;
+  const inline = oneLine || props.inline === true;
   const pieces = faithfulPieces(value, code).map((piece, index) => {
     switch (piece.kind) {
       case "text":
@@ -49,7 +52,13 @@ export function FaithfulText(props: {
         );
     }
   });
-  const classes = ["faithful", code ? "mono" : "", inline ? "ft-inline" : "", props.class ?? ""]
+  const classes = [
+    "faithful",
+    code ? "mono" : "",
+    inline ? "ft-inline" : "",
+    oneLine ? "ft-line" : "",
+    props.class ?? "",
+  ]
     .filter(Boolean)
     .join(" ");
   return (

@@ -178,11 +178,28 @@ describe("approval dialog", () => {
     await press("Allow once");
     expect(answers()).toEqual([{ approvalId: "a-read", decision: "allow", remember: false }]);
     expect(screen.getByRole("heading", { name: "Allowed" })).toBeTruthy();
-    expect(screen.getByText("Notes can carry on. The next call asks again.")).toBeTruthy();
+    expect(document.querySelector(".dialog-lede")!.textContent).toBe(
+      "Notes can carry on. The next call asks again.",
+    );
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Go back to Notes" }));
     await press("Go back to Notes");
     expect(core.callsOf("go_back")).toHaveLength(1);
     expect(screen.queryByRole("heading", { name: "Allowed" })).toBeNull();
+  });
+
+  it.each([
+    ["draws a name's hidden characters as code points", "Notes\u202Etxt.exe", "NotesU+202Etxt.exe"],
+    ["says the app when the asker gave no name", "  ", "the app"],
+  ])("the Allowed screen %s", async (_, app, shown) => {
+    await ask({ ...approvalRequests.read, app });
+    await press("Allow once");
+    const lede = document.querySelector(".dialog-lede")!;
+    expect(lede.textContent).toBe(`${shown} can carry on. The next call asks again.`);
+    const back = screen.getByRole("button", { name: `Go back to ${shown}` });
+    for (const line of [lede, back]) {
+      expect(line.textContent).not.toMatch(/[\u202A-\u202E\u2066-\u2069]/);
+      if (app.trim() !== "") expect(line.querySelector("bdi .ft-esc")!.textContent).toBe("U+202E");
+    }
   });
 
   it("a new request covers the Allowed screen, which comes back after it", async () => {

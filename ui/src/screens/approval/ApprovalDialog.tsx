@@ -328,7 +328,7 @@ export function AllowedScreen(): JSX.Element | null {
   const { approvals } = useStore();
   const shown = approvals.approvedReturn.value;
   if (!shown) return null;
-  const app = shown.app === "" ? "the app" : shown.app;
+  const app = shown.app;
   return (
     <main class="dialog">
       <div class="dialog-centre">
@@ -344,7 +344,10 @@ export function AllowedScreen(): JSX.Element | null {
           </span>
         </div>
         <h1>Allowed</h1>
-        <p class="dialog-lede">{app} can carry on. The next call asks again.</p>
+        <p class="dialog-lede">
+          {app === "" ? "the app" : <FaithfulText value={app} inline />} can carry on. The next call
+          asks again.
+        </p>
         <ReturnButtons app={app} onLeave={(goBack) => approvals.leaveReturn(goBack)} />
       </div>
     </main>
