@@ -237,7 +237,52 @@ describe("pairing screens", () => {
   });
 });
 
+// What runs past the side of a dialog's column: a leaf wider than the column, or a column that
+// scrolls sideways.
+const pastTheEdge = (page) =>
+  page.evaluate(() => {
+    const found = [];
+    for (const scroll of document.querySelectorAll(".dialog-scroll")) {
+      if (scroll.scrollWidth > scroll.clientWidth + 1) found.push("the column scrolls sideways");
+      const edge = scroll.querySelector(".dialog-column").getBoundingClientRect();
+      for (const element of scroll.querySelectorAll(".dialog-column *")) {
+        const box = element.getBoundingClientRect();
+        if (box.width === 0 || !element.checkVisibility()) continue;
+        if (box.left < edge.left - 1 || box.right > edge.right + 1) {
+          found.push(`${element.tagName.toLowerCase()} "${element.textContent.slice(0, 24)}"`);
+        }
+      }
+    }
+    return found;
+  });
+
+const longName = "Collaborative-Whiteboard-For-Design-Teams-Everywhere-On-Every-Continent";
+const longKey = "x_dry_run_override_for_every_step_of_the_deployment_pipeline";
+
 describe("consent dialog", () => {
+  it("wraps a long asker name and a long key inside the dialog, on the link screen too", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", {
+      reducedMotion: "reduce",
+    });
+    await emit(page, "kelo-link", link({ identity: { app: { id: "app-long", name: longName } } }));
+    await heading(page, `${longName} wants to use the AI on this computer`);
+    assert.deepEqual(await pastTheEdge(page), [], "link screen");
+    await page.getByRole("button", { name: "Not now" }).click();
+    const request = {
+      ...requests.described,
+      app: longName,
+      input: { ...requests.described.input, [longKey]: true },
+    };
+    await emit(page, "kelo://approval", request);
+    await page.getByRole("dialog", { name: "Wants to run a command" }).waitFor();
+    await page.getByRole("button", { name: "What was sent" }).click();
+    await page.getByText(`"${longKey}"`).waitFor();
+    assert.equal(await page.locator(".said figcaption").innerText(), `${longName} says`);
+    assert.deepEqual(await pastTheEdge(page), [], "consent dialog");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   it("asks for a folder, and remembers it when the box is ticked", async () => {
     const { page, context, problems } = await openPage(browser, server, "", {
       reducedMotion: "reduce",

@@ -8,14 +8,12 @@ import "./faithful.css";
 export function FaithfulText(props: {
   value: string;
   code?: boolean;
-  // Within a sentence: a line break shows its mark without breaking the line.
+  // Within a sentence: a line break shows its mark without breaking the line, and the value
+  // wraps where the sentence wraps (in a row's one line, it stays on that line).
   inline?: boolean;
-  // As `inline`, and never wrapping either: for a row's one line, which its row cuts with "…".
-  oneLine?: boolean;
   class?: string;
 }): JSX.Element {
-  const { value, code = false, oneLine = false } = props;
-  const inline = oneLine || props.inline === true;
+  const { value, code = false, inline = false } = props;
   const pieces = faithfulPieces(value, code).map((piece, index) => {
     switch (piece.kind) {
       case "text":
@@ -52,13 +50,7 @@ export function FaithfulText(props: {
         );
     }
   });
-  const classes = [
-    "faithful",
-    code ? "mono" : "",
-    inline ? "ft-inline" : "",
-    oneLine ? "ft-line" : "",
-    props.class ?? "",
-  ]
+  const classes = ["faithful", code ? "mono" : "", inline ? "ft-inline" : "", props.class ?? ""]
     .filter(Boolean)
     .join(" ");
   return (

@@ -116,7 +116,7 @@ function ActionRow(props: {
         </span>
         <span class="row-main">
           <span class="row-name">
-            <FaithfulText value={sentenceOf(entry.summary)} oneLine />
+            <FaithfulText value={sentenceOf(entry.summary)} inline />
           </span>
           {sub && <span class={denied ? "row-sub warn-word" : "row-sub"}>{sub}</span>}
         </span>
