@@ -2,7 +2,18 @@
 // each view free of accessibility violations, with a screenshot of each.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { armed, buildAll, emit, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import {
+  armed,
+  atRest,
+  buildAll,
+  emit,
+  launch,
+  noViolations,
+  openPage,
+  serve,
+  shoot,
+  textContrast,
+} from "./harness.mjs";
 
 let browser;
 let server;
@@ -216,6 +227,36 @@ describe("pairing screens", () => {
     await shoot(page, "first-run-what");
     assert.deepEqual(problems, []);
     await context.close();
+  });
+
+  it("reads the found step's Ready and Get at 4.5:1 or more on their real grounds", async () => {
+    const { runtimes: _, ...freshWithAi } = fresh;
+    const views = [
+      { status: freshWithAi, text: ".fr-state-ok", words: "Ready" },
+      { status: { runtimes: [], unusable: [] }, text: ".fr-list .btn-get", words: "Get" },
+    ];
+    for (const view of views) {
+      const { page, context, problems } = await openPage(
+        browser,
+        server,
+        "",
+        withStatus(view.status),
+      );
+      await leaveSplash(page);
+      if (view.status === freshWithAi) {
+        await heading(page, "Link this computer?");
+        await page.getByRole("button", { name: "Not now" }).click();
+      }
+      await heading(page, "Looking for AIs");
+      const text = page.locator(view.text).first();
+      await text.waitFor();
+      assert.match(await text.innerText(), new RegExp(`^${view.words}`, "i"));
+      await atRest(page);
+      const seen = await textContrast(page, view.text);
+      assert.ok(seen.ratio >= 4.5, `${view.words}: ${JSON.stringify(seen)}`);
+      assert.deepEqual(problems, []);
+      await context.close();
+    }
   });
 
   it("offers a paired machine without AI a way out of the lone found step", async () => {
