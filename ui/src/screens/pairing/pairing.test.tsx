@@ -158,6 +158,28 @@ describe("connect link", () => {
     expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
   });
 
+  it.each([
+    [
+      "paired, by starting the worker again as it served",
+      pairingStatuses.localSignedOut,
+      "reconnect",
+    ],
+    [
+      "not paired, where nothing can start, by stopping the worker",
+      pairingStatuses.signedIn,
+      "pause",
+    ],
+  ] as const)("Cancel ends a login run still going on a computer %s", async (_, status, ends) => {
+    await start({ status }, { leaveSplash: true });
+    await emit("kelo-link", links.withNonce);
+    await press("Authorize");
+    expect(heading()).toBe("Reviveving to Sketch Pad…");
+    await press("Cancel");
+    const calls = core.calls.map((c) => c.name).filter((n) => n === "reconnect" || n === "pause");
+    expect(calls).toEqual([ends]);
+    expect(screen.queryByRole("button", { name: "Cancel" })).toBeNull();
+  });
+
   it("after a pairing error offers Try again, without the spent nonce, and Close", async () => {
     await start({}, { leaveSplash: true });
     await emit("kelo-link", links.withNonce);
