@@ -6,9 +6,9 @@ import { describe, expect, it } from "vitest";
 
 type Sources = Record<string, string>;
 
-// Every module specifier a source names: static imports and exports (type-only ones too, since
+// Every module a source names: static imports and exports (type-only ones too, since
 // they tie the folders together as much), side-effect imports and dynamic imports.
-const specifiers = (source: string): string[] => {
+const importsOf = (source: string): string[] => {
   const found: string[] = [];
   const forms = [
     /^\s*(?:import|export)\b[^'"`;]*?\bfrom\s*["']([^"']+)["']/gm,
@@ -21,10 +21,10 @@ const specifiers = (source: string): string[] => {
 
 // "./screens/approval/store.ts" and "../../parts/faithful" from it: the file it names, if it is
 // one of `sources` (with or without its extension, or a folder's index).
-function resolve(from: string, specifier: string, sources: Sources): string | null {
-  if (!specifier.startsWith(".")) return null;
+function resolve(from: string, name: string, sources: Sources): string | null {
+  if (!name.startsWith(".")) return null;
   const parts = from.split("/").slice(0, -1);
-  for (const step of specifier.split("/")) {
+  for (const step of name.split("/")) {
     if (step === "..") parts.pop();
     else if (step !== ".") parts.push(step);
   }
@@ -36,8 +36,8 @@ function resolve(from: string, specifier: string, sources: Sources): string | nu
 function importGraph(sources: Sources): Map<string, string[]> {
   const graph = new Map<string, string[]>();
   for (const [file, source] of Object.entries(sources)) {
-    const targets = specifiers(source)
-      .map((specifier) => resolve(file, specifier, sources))
+    const targets = importsOf(source)
+      .map((name) => resolve(file, name, sources))
       .filter((target): target is string => target !== null);
     graph.set(file, [...new Set(targets)]);
   }
