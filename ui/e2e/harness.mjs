@@ -191,3 +191,76 @@ export async function shoot(page, name, { gallery: inGallery = false } = {}) {
     copyFileSync(path, join(gallery, `${name}.png`));
   }
 }
+
+// The contrast of the text of the first element `selector` finds, as a person sees it: its
+// colour at its ancestors' opacity over every ground its ancestors' backgrounds can give it,
+// translucent colours and each stop of a gradient composited over what lies under them, from a
+// white window up. Answers the lowest ratio, with the text colour and the ground that give it.
+export const textContrast = (page, selector) =>
+  page.evaluate((s) => {
+    const element = document.querySelector(s);
+    if (!element) throw new Error(`nothing matches ${s}`);
+    const colours = (text) =>
+      [...text.matchAll(/rgba?\(([^)]*)\)|color\(|oklch\(|lab\(/g)].map((match) => {
+        if (match[1] === undefined) throw new Error(`a colour not in sRGB: ${text}`);
+        const [r, g, b, a = 1] = match[1]
+          .split(/[\s,/]+/)
+          .filter(Boolean)
+          .map(Number);
+        return { r, g, b, a };
+      });
+    // Top-level layers of a background image, bottom first.
+    const layers = (image) => {
+      const found = [];
+      let depth = 0;
+      let start = 0;
+      for (let i = 0; i <= image.length; i += 1) {
+        const char = image[i];
+        if (char === "(") depth += 1;
+        else if (char === ")") depth -= 1;
+        else if ((char === "," && depth === 0) || i === image.length) {
+          found.push(image.slice(start, i));
+          start = i + 1;
+        }
+      }
+      return found.reverse();
+    };
+    const over = (top, under) => ({
+      r: top.r * top.a + under.r * (1 - top.a),
+      g: top.g * top.a + under.g * (1 - top.a),
+      b: top.b * top.a + under.b * (1 - top.a),
+    });
+    const chain = [];
+    for (let at = element; at; at = at.parentElement) chain.unshift(at);
+    let grounds = [{ r: 255, g: 255, b: 255 }];
+    let opacity = 1;
+    for (const at of chain) {
+      const style = getComputedStyle(at);
+      opacity *= Number(style.opacity);
+      const painted = [colours(style.backgroundColor)];
+      if (style.backgroundImage !== "none")
+        painted.push(...layers(style.backgroundImage).map(colours));
+      for (const stops of painted) {
+        if (stops.length === 0 || stops.every((stop) => stop.a === 0)) continue;
+        grounds = grounds.flatMap((ground) => stops.map((stop) => over(stop, ground)));
+      }
+    }
+    const luminance = ({ r, g, b }) => {
+      const channel = (value) => {
+        const c = value / 255;
+        return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      };
+      return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const text = colours(getComputedStyle(element).color)[0];
+    const hex = ({ r, g, b }) =>
+      "#" + [r, g, b].map((v) => Math.round(v).toString(16).padStart(2, "0")).join("");
+    let worst = null;
+    for (const ground of grounds) {
+      const seen = over({ ...text, a: text.a * opacity }, ground);
+      const [light, dark] = [luminance(seen), luminance(ground)].sort((x, y) => y - x);
+      const ratio = (light + 0.05) / (dark + 0.05);
+      if (!worst || ratio < worst.ratio) worst = { ratio, text: hex(seen), ground: hex(ground) };
+    }
+    return { ...worst, ratio: Math.round(worst.ratio * 100) / 100 };
+  }, selector);

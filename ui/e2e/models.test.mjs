@@ -19,6 +19,14 @@ after(async () => {
   server?.close();
 });
 
+// The sub-lines cut with "…": one that warns or carries a condition must be read whole.
+const cutSubs = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll(".row-sub")]
+      .filter((sub) => sub.checkVisibility() && sub.scrollWidth > sub.clientWidth)
+      .map((sub) => sub.textContent),
+  );
+
 const shown = (page) => page.locator(".screen:not([hidden]), .tab-panel:not([hidden])").last();
 
 // Opens Ollama's page from Home.
@@ -87,6 +95,7 @@ describe("model screens", () => {
       "Q4_K_M",
       "Q8_0",
     ]);
+    assert.deepEqual(await cutSubs(page), [], "builds with their fit: sub-lines cut");
     await noViolations(page, "builds with their fit");
     await shoot(page, "model-builds-fit", { gallery: true });
     assert.deepEqual(problems, []);

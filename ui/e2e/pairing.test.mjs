@@ -2,7 +2,18 @@
 // each view free of accessibility violations, with a screenshot of each.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { armed, buildAll, emit, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import {
+  armed,
+  atRest,
+  buildAll,
+  emit,
+  launch,
+  noViolations,
+  openPage,
+  serve,
+  shoot,
+  textContrast,
+} from "./harness.mjs";
 
 let browser;
 let server;
@@ -218,6 +229,36 @@ describe("pairing screens", () => {
     await context.close();
   });
 
+  it("reads the found step's Ready and Get at 4.5:1 or more on their real grounds", async () => {
+    const { runtimes: _, ...freshWithAi } = fresh;
+    const views = [
+      { status: freshWithAi, text: ".fr-state-ok", words: "Ready" },
+      { status: { runtimes: [], unusable: [] }, text: ".fr-list .btn-get", words: "Get" },
+    ];
+    for (const view of views) {
+      const { page, context, problems } = await openPage(
+        browser,
+        server,
+        "",
+        withStatus(view.status),
+      );
+      await leaveSplash(page);
+      if (view.status === freshWithAi) {
+        await heading(page, "Link this computer?");
+        await page.getByRole("button", { name: "Not now" }).click();
+      }
+      await heading(page, "Looking for AIs");
+      const text = page.locator(view.text).first();
+      await text.waitFor();
+      assert.match(await text.innerText(), new RegExp(`^${view.words}`, "i"));
+      await atRest(page);
+      const seen = await textContrast(page, view.text);
+      assert.ok(seen.ratio >= 4.5, `${view.words}: ${JSON.stringify(seen)}`);
+      assert.deepEqual(problems, []);
+      await context.close();
+    }
+  });
+
   it("offers a paired machine without AI a way out of the lone found step", async () => {
     const { page, context, problems } = await openPage(
       browser,
@@ -237,7 +278,52 @@ describe("pairing screens", () => {
   });
 });
 
+// What runs past the side of a dialog's column: a leaf wider than the column, or a column that
+// scrolls sideways.
+const pastTheEdge = (page) =>
+  page.evaluate(() => {
+    const found = [];
+    for (const scroll of document.querySelectorAll(".dialog-scroll")) {
+      if (scroll.scrollWidth > scroll.clientWidth + 1) found.push("the column scrolls sideways");
+      const edge = scroll.querySelector(".dialog-column").getBoundingClientRect();
+      for (const element of scroll.querySelectorAll(".dialog-column *")) {
+        const box = element.getBoundingClientRect();
+        if (box.width === 0 || !element.checkVisibility()) continue;
+        if (box.left < edge.left - 1 || box.right > edge.right + 1) {
+          found.push(`${element.tagName.toLowerCase()} "${element.textContent.slice(0, 24)}"`);
+        }
+      }
+    }
+    return found;
+  });
+
+const longName = "Collaborative-Whiteboard-For-Design-Teams-Everywhere-On-Every-Continent";
+const longKey = "x_dry_run_override_for_every_step_of_the_deployment_pipeline";
+
 describe("consent dialog", () => {
+  it("wraps a long asker name and a long key inside the dialog, on the link screen too", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", {
+      reducedMotion: "reduce",
+    });
+    await emit(page, "kelo-link", link({ identity: { app: { id: "app-long", name: longName } } }));
+    await heading(page, `${longName} wants to use the AI on this computer`);
+    assert.deepEqual(await pastTheEdge(page), [], "link screen");
+    await page.getByRole("button", { name: "Not now" }).click();
+    const request = {
+      ...requests.described,
+      app: longName,
+      input: { ...requests.described.input, [longKey]: true },
+    };
+    await emit(page, "kelo://approval", request);
+    await page.getByRole("dialog", { name: "Wants to run a command" }).waitFor();
+    await page.getByRole("button", { name: "What was sent" }).click();
+    await page.getByText(`"${longKey}"`).waitFor();
+    assert.equal(await page.locator(".said figcaption").innerText(), `${longName} says`);
+    assert.deepEqual(await pastTheEdge(page), [], "consent dialog");
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   it("asks for a folder, and remembers it when the box is ticked", async () => {
     const { page, context, problems } = await openPage(browser, server, "", {
       reducedMotion: "reduce",

@@ -1,7 +1,8 @@
-// The panel at 200 % text size: the same 400 × 740 window is 200 × 370 CSS pixels. A walk
-// through Home, a consent dialog, Settings and the model search checks that nothing runs off the
-// side, that nothing but a name is cut, that the bottom navigation stays on screen and that every
-// control can be reached by keyboard and scrolled into view.
+// The panel at larger text sizes: the same 400 × 740 window is 267 × 493 CSS pixels at 150 % and
+// 200 × 370 at 200 %. At each, a walk through Home, a consent dialog, Settings and the model
+// search checks that nothing runs off the side, that nothing but a name is cut, that the bottom
+// navigation stays on screen and that every control can be reached by keyboard and scrolled into
+// view. At 200 % a row's menu opened near the foot stays in the window and closes on scrolling.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
 import {
@@ -30,7 +31,11 @@ after(async () => {
   server?.close();
 });
 
-const at200 = { width: 200, height: 370 };
+// Each text size as the window's CSS pixels; the gallery shows Home at 200 %.
+const sizes = [
+  { label: "150 %", viewport: { width: 267, height: 493 } },
+  { label: "200 %", viewport: { width: 200, height: 370 }, gallery: "panel-home-200" },
+];
 
 // What does not fit the window as it stands: elements past its right edge, texts cut with an
 // ellipsis (a row's name may be), and a bottom navigation off screen.
@@ -95,66 +100,106 @@ async function everyControlReachable(page, what, limit = 60) {
   assert.ok(seen.size > 1, `${what}: the keyboard reaches its controls`);
 }
 
-async function check(page, what) {
-  assert.deepEqual(await misfits(page), [], what);
-  await noViolations(page, `${what} at 200 %`);
+const checkAt = (size) => async (page, what) => {
+  assert.deepEqual(await misfits(page), [], `${what} at ${size.label}`);
+  await noViolations(page, `${what} at ${size.label}`);
+};
+
+for (const size of sizes) {
+  describe(`at ${size.label} text size`, () => {
+    const check = checkAt(size);
+
+    it("walks Home, Settings and the model search", async () => {
+      const { page, context, problems } = await openPage(browser, server, "?ais=ais", {
+        viewport: size.viewport,
+        reducedMotion: "reduce",
+      });
+      await enterPanel(page);
+      await page.locator("#status-ai-panel").getByText("Ollama").waitFor();
+      await check(page, "Home");
+      if (size.gallery) await shoot(page, size.gallery, { gallery: true });
+      await everyControlReachable(page, "Home");
+
+      await page.getByRole("button", { name: "Settings" }).click();
+      for (const tab of ["Account", "Permissions", "Machine"]) {
+        await page
+          .getByRole("tablist", { name: "Settings" })
+          .getByRole("tab", { name: tab })
+          .click();
+        await check(page, `Settings, ${tab}`);
+        await everyControlReachable(page, `Settings, ${tab}`);
+      }
+
+      await page.getByRole("button", { name: "Home" }).click();
+      await page
+        .locator("#status-ai-panel")
+        .getByRole("button", { name: /^Ollama/ })
+        .click();
+      await page.getByRole("button", { name: "Models", exact: true }).click();
+      await page.getByRole("button", { name: "Get more" }).click();
+      await page.getByText("Featured models").waitFor();
+      await check(page, "model search");
+      await everyControlReachable(page, "model search");
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    it("shows a consent dialog whole", async () => {
+      const { page, context, problems } = await openPage(browser, server, "", {
+        viewport: size.viewport,
+        reducedMotion: "reduce",
+      });
+      await emit(page, "kelo://approval", {
+        approvalId: "a-long",
+        runId: "r-2",
+        tool: "Bash",
+        input: {
+          command:
+            "rsync -av --delete /home/ada/projects/site/ deploy@staging.internal:/srv/www/site/",
+        },
+        cwd: "/home/ada/projects/site",
+        kind: "tool",
+        app: "Sketch Pad",
+      });
+      await page.getByRole("dialog").waitFor();
+      // The answers take the keyboard once armed, as they take a press.
+      await armed(page);
+      await check(page, "consent dialog");
+      await everyControlReachable(page, "consent dialog");
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  });
 }
 
-describe("at 200 % text size", () => {
-  it("walks Home, Settings and the model search", async () => {
-    const { page, context, problems } = await openPage(browser, server, "?ais=ais", {
-      viewport: at200,
+describe("a row's menu at 200 % text size", () => {
+  it("opens inside the window near the foot and closes when the column scrolls", async () => {
+    const { page, context, problems } = await openPage(browser, server, "?settings=severalApps", {
+      viewport: sizes.find((size) => size.label === "200 %").viewport,
       reducedMotion: "reduce",
     });
     await enterPanel(page);
-    await page.locator("#status-ai-panel").getByText("Ollama").waitFor();
-    await check(page, "Home");
-    await shoot(page, "panel-home-200", { gallery: true });
-    await everyControlReachable(page, "Home");
-
-    await page.getByRole("button", { name: "Settings" }).click();
-    for (const tab of ["Account", "Permissions", "Machine"]) {
-      await page.getByRole("tablist", { name: "Settings" }).getByRole("tab", { name: tab }).click();
-      await check(page, `Settings, ${tab}`);
-      await everyControlReachable(page, `Settings, ${tab}`);
-    }
-
-    await page.getByRole("button", { name: "Home" }).click();
-    await page
-      .locator("#status-ai-panel")
-      .getByRole("button", { name: /^Ollama/ })
-      .click();
-    await page.getByRole("button", { name: "Models", exact: true }).click();
-    await page.getByRole("button", { name: "Get more" }).click();
-    await page.getByText("Featured models").waitFor();
-    await check(page, "model search");
-    await everyControlReachable(page, "model search");
-    assert.deepEqual(problems, []);
-    await context.close();
-  });
-
-  it("shows a consent dialog whole", async () => {
-    const { page, context, problems } = await openPage(browser, server, "", {
-      viewport: at200,
-      reducedMotion: "reduce",
+    await page.getByRole("tab", { name: "Apps" }).click();
+    const button = page.getByRole("button", { name: "More for Ledger" });
+    // The last row sits at the foot of what shows, just above the bottom navigation.
+    await button.evaluate((node) => node.closest(".row").scrollIntoView({ block: "end" }));
+    await button.click();
+    const menu = page.getByRole("menu", { name: "More for Ledger" });
+    await menu.waitFor();
+    await shoot(page, "row-menu-200");
+    const place = await menu.evaluate((node) => {
+      const box = node.getBoundingClientRect();
+      const nav = document.querySelector("[data-bottom-nav]").getBoundingClientRect();
+      const { clientWidth, clientHeight } = document.documentElement;
+      return {
+        inside:
+          box.top >= 0 && box.left >= 0 && box.bottom <= clientHeight && box.right <= clientWidth,
+        clearOfNav: box.bottom <= nav.top || box.top >= nav.bottom,
+      };
     });
-    await emit(page, "kelo://approval", {
-      approvalId: "a-long",
-      runId: "r-2",
-      tool: "Bash",
-      input: {
-        command:
-          "rsync -av --delete /home/ada/projects/site/ deploy@staging.internal:/srv/www/site/",
-      },
-      cwd: "/home/ada/projects/site",
-      kind: "tool",
-      app: "Sketch Pad",
-    });
-    await page.getByRole("dialog").waitFor();
-    // The answers take the keyboard once armed, as they take a press.
-    await armed(page);
-    await check(page, "consent dialog");
-    await everyControlReachable(page, "consent dialog");
+    assert.deepEqual(place, { inside: true, clearOfNav: true });
+    await page.mouse.wheel(0, -120);
+    await menu.waitFor({ state: "detached" });
     assert.deepEqual(problems, []);
     await context.close();
   });

@@ -1,10 +1,13 @@
 // The two buttons of a screen that has just finished something for an app: stay in the panel, or
-// go back to the app. The second is the primary one and takes focus when the screen opens.
+// go back to the app. The second is the primary one and takes focus when the screen opens. The
+// app's name came from outside and is drawn as sent; without one it is "the app".
 import type { JSX } from "preact";
 import { useRef } from "preact/hooks";
+import { FaithfulText } from "../parts/FaithfulText";
 import { useFocusOnMount } from "./focusOnMount";
 
 export function ReturnButtons(props: {
+  // The app's name, or "" when it gave none.
   app: string;
   onLeave: (goBack: boolean) => void;
 }): JSX.Element {
@@ -21,7 +24,7 @@ export function ReturnButtons(props: {
         ref={primary}
         onClick={() => props.onLeave(true)}
       >
-        Go back to {props.app}
+        Go back to {props.app === "" ? "the app" : <FaithfulText value={props.app} inline />}
       </button>
     </div>
   );

@@ -1,5 +1,5 @@
-// A menu of actions behind a three-dot button. It keeps inside the panel's scrolling body,
-// closes when scrolled out of it, and hands its button to the chosen action so that whatever
+// A menu of actions behind a three-dot button. It keeps inside the part of the panel's scrolling
+// body that shows (and inside the window's width), closes when scrolled out of it, and hands its button to the chosen action so that whatever
 // the action opens can return focus there.
 import type { JSX } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
@@ -19,15 +19,34 @@ export interface MenuItem {
 const margin = 6;
 const gap = 4;
 
-// The box a menu must stay inside: the scrolling body it sits in, else the window.
-function bounds(from: Element): { top: number; bottom: number; body: Element | null } {
-  const body = from.closest("[data-scroll-body]");
-  if (body) {
-    const rect = body.getBoundingClientRect();
-    return { top: rect.top, bottom: rect.bottom, body };
+// What scrolls the body: the body itself, or, at large text sizes where the body no longer
+// scrolls on its own, the column it sits in (with the bottom navigation fixed at its foot).
+function scrollerOf(body: Element): Element {
+  for (let at: Element | null = body; at; at = at.parentElement) {
+    if (/^(auto|scroll|overlay)$/.test(getComputedStyle(at).overflowY)) return at;
   }
-  return { top: 0, bottom: window.innerHeight, body: null };
+  return body;
 }
+
+// The box a menu must stay inside: the part of the panel's scrolling body that shows, in the
+// window and clear of a bottom navigation that sits over it; else the window.
+function bounds(from: Element): { top: number; bottom: number; scroller: Element | null } {
+  const body = from.closest("[data-scroll-body]");
+  if (!body) return { top: 0, bottom: window.innerHeight, scroller: null };
+  const scroller = scrollerOf(body);
+  const own = body.getBoundingClientRect();
+  const shows = scroller.getBoundingClientRect();
+  const top = Math.max(own.top, shows.top, 0);
+  let bottom = Math.min(own.bottom, shows.bottom, window.innerHeight);
+  const nav = scroller.querySelector("[data-bottom-nav]")?.getBoundingClientRect();
+  if (nav && nav.top < bottom && nav.bottom > top) bottom = nav.top;
+  return { top, bottom, scroller };
+}
+
+// How far a menu right-aligned at `right` moves right so that its left edge stays `margin`
+// inside the window.
+const shiftAcross = (right: number, menuWidth: number): number =>
+  Math.max(0, margin - (right - menuWidth));
 
 // Where the menu goes: below the button unless it does not fit there and there is more room
 // above; then shifted so it stays `margin` inside the box. Answers the menu's top in the
@@ -58,7 +77,7 @@ export function RowMenu(props: {
   const anchor = useRef<HTMLSpanElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
-  const [place, setPlace] = useState<{ top: number; upward: boolean } | null>(null);
+  const [place, setPlace] = useState<{ top: number; upward: boolean; shift: number } | null>(null);
 
   useLayoutEffect(() => {
     if (!props.open) {
@@ -70,22 +89,23 @@ export function RowMenu(props: {
     const box = bounds(buttonEl);
     const rect = buttonEl.getBoundingClientRect();
     const placed = placeMenu(rect, menuEl.offsetHeight, box);
-    const anchorTop = anchor.current!.getBoundingClientRect().top;
-    setPlace({ top: placed.top - anchorTop, upward: placed.upward });
+    const anchorBox = anchor.current!.getBoundingClientRect();
+    const shift = shiftAcross(anchorBox.right, menuEl.offsetWidth);
+    setPlace({ top: placed.top - anchorBox.top, upward: placed.upward, shift });
     menuEl.querySelector<HTMLElement>('[role="menuitem"]')?.focus({ preventScroll: true });
 
     // One frame after opening, start watching the body's scrolling.
-    if (!box.body) return;
-    const body = box.body;
+    const { scroller } = box;
+    if (!scroller) return;
     const onScroll = () => {
-      const edge = body.getBoundingClientRect();
+      const edge = bounds(buttonEl);
       const own = menuEl.getBoundingClientRect();
       if (own.top < edge.top - 1 || own.bottom > edge.bottom + 1) props.onOpenChange(false);
     };
-    const frame = requestAnimationFrame(() => body.addEventListener("scroll", onScroll));
+    const frame = requestAnimationFrame(() => scroller.addEventListener("scroll", onScroll));
     return () => {
       cancelAnimationFrame(frame);
-      body.removeEventListener("scroll", onScroll);
+      scroller.removeEventListener("scroll", onScroll);
     };
   }, [props.open]);
 
@@ -159,7 +179,11 @@ export function RowMenu(props: {
           role="menu"
           aria-label={props.label}
           class={`menu${place?.upward ? " menu-up" : ""}`}
-          style={{ top: place ? `${place.top}px` : "0px", opacity: place ? undefined : 0 }}
+          style={{
+            top: place ? `${place.top}px` : "0px",
+            right: place?.shift ? `${-place.shift}px` : undefined,
+            opacity: place ? undefined : 0,
+          }}
           onKeyDown={onMenuKey}
         >
           {props.items.map((item) => (

@@ -8,7 +8,8 @@ import "./faithful.css";
 export function FaithfulText(props: {
   value: string;
   code?: boolean;
-  // On one line: a line break shows its mark without breaking the line.
+  // Within a sentence: a line break shows its mark without breaking the line, and the value
+  // wraps where the sentence wraps (in a row's one line, it stays on that line).
   inline?: boolean;
   class?: string;
 }): JSX.Element {

@@ -158,6 +158,17 @@ describe("on this computer", () => {
       ),
     ).toBeTruthy();
   });
+
+  it("draws a summary's hidden characters in its row as code points, never acting on them", async () => {
+    const { store, nav } = openActivity([
+      entry({ at: today(0, 1), summary: "Bash echo \u202Etxt.exe" }),
+    ]);
+    act(() => nav.chooseTab("activity", "machine"));
+    await act(() => store.activity.load());
+    const name = within(machinePanel()).getByRole("button").querySelector(".row-name")!;
+    expect(name.textContent).toBe("Ran echo U+202Etxt.exe");
+    expect(name.querySelector("bdi .ft-esc")!.textContent).toBe("U+202E");
+  });
 });
 
 describe("the action page", () => {

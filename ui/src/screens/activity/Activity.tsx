@@ -8,6 +8,7 @@ import { Icon } from "../../controls/Icon";
 import type { Navigation } from "../../shell/navigation";
 import { useStore } from "../../store/root";
 import { buildAppList, type AppListItem } from "../../parts/appList";
+import { FaithfulText } from "../../parts/FaithfulText";
 import { KindIcon } from "../../parts/KindIcon";
 import {
   buildRuns,
@@ -114,7 +115,9 @@ function ActionRow(props: {
           <KindIcon kind={iconKindOf(entry.summary)} />
         </span>
         <span class="row-main">
-          <span class="row-name">{sentenceOf(entry.summary)}</span>
+          <span class="row-name">
+            <FaithfulText value={sentenceOf(entry.summary)} inline />
+          </span>
           {sub && <span class={denied ? "row-sub warn-word" : "row-sub"}>{sub}</span>}
         </span>
         <span class="row-trail">

@@ -1,6 +1,7 @@
 import { act, fireEvent, screen } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { approvalRequests } from "../../../dev/approvalScenarios";
+import { links } from "../../../dev/pairingScenarios";
 import { ScriptedCore } from "../../../dev/scriptedCore";
 import type { ApprovalRequest } from "../../contract";
 import { advance, mountPage } from "../../testing/page";
@@ -177,11 +178,28 @@ describe("approval dialog", () => {
     await press("Allow once");
     expect(answers()).toEqual([{ approvalId: "a-read", decision: "allow", remember: false }]);
     expect(screen.getByRole("heading", { name: "Allowed" })).toBeTruthy();
-    expect(screen.getByText("Notes can carry on. The next call asks again.")).toBeTruthy();
+    expect(document.querySelector(".dialog-lede")!.textContent).toBe(
+      "Notes can carry on. The next call asks again.",
+    );
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Go back to Notes" }));
     await press("Go back to Notes");
     expect(core.callsOf("go_back")).toHaveLength(1);
     expect(screen.queryByRole("heading", { name: "Allowed" })).toBeNull();
+  });
+
+  it.each([
+    ["draws a name's hidden characters as code points", "Notes\u202Etxt.exe", "NotesU+202Etxt.exe"],
+    ["says the app when the asker gave no name", "  ", "the app"],
+  ])("the Allowed screen %s", async (_, app, shown) => {
+    await ask({ ...approvalRequests.read, app });
+    await press("Allow once");
+    const lede = document.querySelector(".dialog-lede")!;
+    expect(lede.textContent).toBe(`${shown} can carry on. The next call asks again.`);
+    const back = screen.getByRole("button", { name: `Go back to ${shown}` });
+    for (const line of [lede, back]) {
+      expect(line.textContent).not.toMatch(/[\u202A-\u202E\u2066-\u2069]/);
+      if (app.trim() !== "") expect(line.querySelector("bdi .ft-esc")!.textContent).toBe("U+202E");
+    }
   });
 
   it("a new request covers the Allowed screen, which comes back after it", async () => {
@@ -233,6 +251,22 @@ describe("approval dialog", () => {
     await advance(armingMs);
     await press("Allow this folder");
     expect(answers()).toEqual([{ approvalId: "a-folder", decision: "allow", remember: true }]);
+  });
+
+  it("arms afresh when it comes out from under a connect link that covered it", async () => {
+    act(() => core.emit("kelo-link", links.anonymous));
+    await ask(approvalRequests.read);
+    // The request waits out far more than its arming time behind the link.
+    await advance(armingMs * 3);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await press("Not now");
+    const allow = screen.getByRole("button", { name: "Allow once" }) as HTMLButtonElement;
+    expect(allow.disabled).toBe(true);
+    await press("Allow once");
+    expect(answers()).toEqual([]);
+    await advance(armingMs);
+    await press("Allow once");
+    expect(answers()).toEqual([{ approvalId: "a-read", decision: "allow", remember: false }]);
   });
 
   it("keeps every waiting request and shows the next when the newest leaves", async () => {

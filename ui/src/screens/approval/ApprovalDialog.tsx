@@ -2,7 +2,7 @@
 // allowed. Every value the request carries is drawn as sent (FaithfulText); the dialog's own
 // words are never the asker's. Its tick box and toggles belong to one arrival of a request.
 import type { ComponentChildren, JSX } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { ApprovalRequest } from "../../contract";
 import { useFocusOnMount } from "../../controls/focusOnMount";
 import { ReturnButtons } from "../../controls/ReturnButtons";
@@ -210,6 +210,11 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
   const [remember, setRemember] = useState(false);
   const heading = useRef<HTMLHeadingElement>(null);
   useFocusOnMount(heading);
+  // A dialog that comes into view arms afresh, before it is painted: a request that arrived while
+  // another screen covered this one has not been read yet.
+  useLayoutEffect(() => {
+    approvals.shownAgain();
+  }, [approvals]);
   // Escape is "Not now", armed like the buttons: a key meant for what was on screen before must
   // not settle a request nobody has read, even with a no. Closing the window still answers at
   // once.
@@ -323,7 +328,7 @@ export function AllowedScreen(): JSX.Element | null {
   const { approvals } = useStore();
   const shown = approvals.approvedReturn.value;
   if (!shown) return null;
-  const app = shown.app === "" ? "the app" : shown.app;
+  const app = shown.app;
   return (
     <main class="dialog">
       <div class="dialog-centre">
@@ -339,7 +344,10 @@ export function AllowedScreen(): JSX.Element | null {
           </span>
         </div>
         <h1>Allowed</h1>
-        <p class="dialog-lede">{app} can carry on. The next call asks again.</p>
+        <p class="dialog-lede">
+          {app === "" ? "the app" : <FaithfulText value={app} inline />} can carry on. The next call
+          asks again.
+        </p>
         <ReturnButtons app={app} onLeave={(goBack) => approvals.leaveReturn(goBack)} />
       </div>
     </main>

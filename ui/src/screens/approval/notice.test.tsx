@@ -45,6 +45,11 @@ describe("request notification", () => {
         { ...approvalRequests.read, input: { file_path: "/home/ada/\u202Efdp.exe" } },
         "Notes · Read ~/U+202Efdp.exe",
       ],
+      // Named, not folded into spaces: they draw nothing or break the line.
+      [
+        { ...approvalRequests.read, input: { file_path: "/home/ada/a\uFEFFb\u2028c \u2029d" } },
+        "Notes · Read ~/aU+FEFFbU+2028c U+2029d",
+      ],
     ];
     for (const [request, body] of cases) expect(noticeBody(request)).toBe(body);
     const long = noticeBody(approvalRequests.longCommand);
@@ -96,6 +101,23 @@ describe("request notification", () => {
       ["notify_request", expect.objectContaining({ approvalId: "a-read" })],
       ["withdraw_notification", { approvalId: "a-read" }],
       ["notify_request", expect.objectContaining({ approvalId: "a-long" })],
+    ]);
+  });
+
+  it("is sent again with the new words when a request is replaced under its id", async () => {
+    await ask(approvalRequests.read);
+    await ask({ ...approvalRequests.read, input: { file_path: "/home/ada/.ssh/id_ed25519" } });
+    expect(notices()).toEqual([
+      ["notify_request", expect.objectContaining({ body: "Notes · Read ~/notes/todo.md" })],
+      ["withdraw_notification", { approvalId: "a-read" }],
+      [
+        "notify_request",
+        {
+          approvalId: "a-read",
+          title: "Wants to read a file",
+          body: "Notes · Read ~/.ssh/id_ed25519",
+        },
+      ],
     ]);
   });
 

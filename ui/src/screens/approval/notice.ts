@@ -1,7 +1,8 @@
 // The desktop notification for the request on screen: the core shows it when the panel is not in
 // front a moment after the request arrived, and it is withdrawn when the request leaves the page
-// (answered, withdrawn by the worker, or replaced by a newer one). It carries the dialog's own
-// title and names the asker and the summary; it never answers anything itself.
+// (answered, withdrawn by the worker, or replaced by a newer one). A request replaced under the
+// same id with other words gets its notification again, with the new words. It carries the
+// dialog's own title and names the asker and the summary; it never answers anything itself.
 import { effect, type ReadonlySignal } from "@preact/signals";
 import type { ApprovalRequest, Core } from "../../contract";
 import { showHidden } from "../../parts/faithful";
@@ -17,31 +18,50 @@ import {
 
 const bodyCut = 120;
 
+// White space a line may fold into one space: every kind but the three that draw nothing or
+// break the line, which are named like any other hidden character.
+const foldedSpace = /[^\S\uFEFF\u2028\u2029]+/g;
+
 // "<asker> · <summary>" on one line: home shortened, runs of white space as one space, hidden
 // characters named by their code points.
 export function noticeBody(request: RequestView): string {
   const summary = isFolderRequest(request) ? (folderOf(request) ?? "") : summaryOf(request);
-  const line = showHidden(`${asker(request)} · ${summary}`.replace(/\s+/g, " ").trim());
+  const line = showHidden(`${asker(request)} · ${summary}`.replace(foldedSpace, " ").trim());
   return cut(line, bodyCut);
+}
+
+interface Notice {
+  approvalId: string;
+  title: string;
+  body: string;
 }
 
 export function trackRequestNotice(
   core: Core,
   request: ReadonlySignal<ApprovalRequest | null>,
 ): () => void {
-  let shown: string | null = null;
+  let shown: Notice | null = null;
   const withdraw = () => {
     if (shown === null) return;
-    core.invoke("withdraw_notification", { approvalId: shown }).catch(() => {});
+    core.invoke("withdraw_notification", { approvalId: shown.approvalId }).catch(() => {});
     shown = null;
   };
   const stop = effect(() => {
     const current = request.value;
-    if ((current?.approvalId ?? null) === shown) return;
+    const notice = current && {
+      approvalId: current.approvalId,
+      title: titleOf(current),
+      body: noticeBody(current),
+    };
+    const same =
+      notice?.approvalId === shown?.approvalId &&
+      notice?.title === shown?.title &&
+      notice?.body === shown?.body;
+    if (same) return;
+    // The core keeps one notification per id: the old words go before the new ones are sent.
     withdraw();
-    if (!current) return;
-    shown = current.approvalId;
-    const notice = { approvalId: shown, title: titleOf(current), body: noticeBody(current) };
+    if (!notice) return;
+    shown = notice;
     core.invoke("notify_request", notice).catch(() => {});
   });
   return () => {

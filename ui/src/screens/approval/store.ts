@@ -2,7 +2,8 @@
 // Every request stays until it is answered or withdrawn; the newest shows, and when it leaves the
 // next one still waiting shows. Each time a request comes into view its answers are held back
 // for a short, visible moment (arming), so a click or key meant for what was there before cannot
-// answer it. Dismissing the panel answers the shown one "deny". Nothing the person has not
+// answer it: on arrival, when the window comes back into view, and when the dialog itself comes
+// out from under another screen that covered it. Dismissing the panel answers the shown one "deny". Nothing the person has not
 // agreed to is ever sent as "allow".
 import { computed, signal } from "@preact/signals";
 import type { ApprovalRequest, Core, Decision } from "../../contract";
@@ -87,6 +88,12 @@ export function createApprovalStore(
   // The panel was closed: "Closing is a no", at once.
   const dismiss = () => settle("deny", false);
 
+  // The dialog has just come into view (another screen covered it until now): its answers wait
+  // out the arming time again, however long the request has been waiting.
+  const shownAgain = () => {
+    if (request.value) arm();
+  };
+
   // Coming back into view arms the shown request again.
   const onVisibility = () => {
     if (document.visibilityState === "visible" && request.value) arm();
@@ -117,6 +124,7 @@ export function createApprovalStore(
     armed,
     approvedReturn,
     answer,
+    shownAgain,
     dismiss,
     leaveReturn,
     subscribe,

@@ -112,6 +112,7 @@ function GetView(props: { route: DetailRoute; builds: Answer<Builds> }): JSX.Ele
                   "The one to take if you're unsure"
                 ) : undefined
               }
+              wrapSub={noRoom !== null}
               trail={
                 <>
                   <FitTag fit={option.fit} />

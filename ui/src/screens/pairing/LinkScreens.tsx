@@ -106,7 +106,8 @@ export function LinkScreen(): JSX.Element | null {
           {card && <Card card={card} />}
           {serving !== null && (
             <p class="dialog-muted also-serving">
-              Already serving {serving}. This computer will serve both.
+              Already serving <FaithfulText value={serving} inline />. This computer will serve
+              both.
             </p>
           )}
           <ErrorLine message={store.errorLine.value} />
@@ -186,13 +187,21 @@ export function ConnectingScreen(): JSX.Element {
           <AppMark app={flight?.app} />
         </div>
         <h1 tabIndex={-1} ref={heading}>
-          {failed
-            ? name
-              ? `Not connected to ${name}`
-              : "Not connected"
-            : name
-              ? `Reviveving to ${name}…`
-              : "Reviveving…"}
+          {failed ? (
+            name ? (
+              <>
+                Not connected to <FaithfulText value={name} inline />
+              </>
+            ) : (
+              "Not connected"
+            )
+          ) : name ? (
+            <>
+              Reviveving to <FaithfulText value={name} inline />…
+            </>
+          ) : (
+            "Reviveving…"
+          )}
         </h1>
         {!failed && (
           <p class="dialog-muted">
@@ -229,9 +238,17 @@ export function PairedScreen(): JSX.Element | null {
             />
           </svg>
         </div>
-        <h1>{name ? `Reviveved to ${name}` : "Reviveved"}</h1>
+        <h1>
+          {name ? (
+            <>
+              Reviveved to <FaithfulText value={name} inline />
+            </>
+          ) : (
+            "Reviveved"
+          )}
+        </h1>
         <p class="dialog-muted">This computer is serving it now.</p>
-        <ReturnButtons app={name || "the app"} onLeave={(goBack) => pairing.leavePaired(goBack)} />
+        <ReturnButtons app={name} onLeave={(goBack) => pairing.leavePaired(goBack)} />
       </div>
     </main>
   );

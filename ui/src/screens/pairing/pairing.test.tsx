@@ -1,6 +1,7 @@
 import { act, fireEvent, screen } from "@testing-library/preact";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { links, pairingStatuses } from "../../../dev/pairingScenarios";
+import { scenarios } from "../../../dev/scenarios";
 import { ScriptedCore, type ScriptedCoreOptions } from "../../../dev/scriptedCore";
 import type { Events, Status } from "../../contract";
 import { advance, mountPage } from "../../testing/page";
@@ -77,7 +78,9 @@ describe("connect link", () => {
         "We could not confirm who is asking. Only continue if you just asked for this.",
       ),
     ).toBeTruthy();
-    expect(screen.getByText("Already serving Notes. This computer will serve both.")).toBeTruthy();
+    expect(document.querySelector(".also-serving")!.textContent).toBe(
+      "Already serving Notes. This computer will serve both.",
+    );
   });
 
   it("names the AI that serves instead of a signed-out wanted one", async () => {
@@ -155,6 +158,28 @@ describe("connect link", () => {
     expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
   });
 
+  it.each([
+    [
+      "paired, by starting the worker again as it served",
+      pairingStatuses.localSignedOut,
+      "reconnect",
+    ],
+    [
+      "not paired, where nothing can start, by stopping the worker",
+      pairingStatuses.signedIn,
+      "pause",
+    ],
+  ] as const)("Cancel ends a login run still going on a computer %s", async (_, status, ends) => {
+    await start({ status }, { leaveSplash: true });
+    await emit("kelo-link", links.withNonce);
+    await press("Authorize");
+    expect(heading()).toBe("Reviveving to Sketch Pad…");
+    await press("Cancel");
+    const calls = core.calls.map((c) => c.name).filter((n) => n === "reconnect" || n === "pause");
+    expect(calls).toEqual([ends]);
+    expect(screen.queryByRole("button", { name: "Cancel" })).toBeNull();
+  });
+
   it("after a pairing error offers Try again, without the spent nonce, and Close", async () => {
     await start({}, { leaveSplash: true });
     await emit("kelo-link", links.withNonce);
@@ -175,6 +200,36 @@ describe("connect link", () => {
     await press("Close");
     expect(screen.getByRole("navigation", { name: "Sections" })).toBeTruthy();
     expect(core.callsOf("reconnect")).toHaveLength(0);
+  });
+
+  it("draws the names a link brings as sent, so a hidden character cannot reorder a line", async () => {
+    const serving = { ...scenarios.ready!.app!, name: "Notes\u2067" };
+    await start({ status: { ...scenarios.ready!, app: serving } }, { leaveSplash: true });
+    const app = { id: "app-x", name: "Sketch\u202EdaP" };
+    await emit("kelo-link", { ...links.withNonce, identity: { app } });
+    const seen: string[] = [];
+    const read = (element: Element) => {
+      // Every hidden character is boxed and named; none reaches the text unboxed.
+      expect(element.textContent).not.toMatch(/[\u202A-\u202E\u2066-\u2069]/);
+      expect(element.querySelector("bdi .ft-esc")).not.toBeNull();
+      seen.push(element.textContent!);
+    };
+    read(document.querySelector(".also-serving")!);
+    await press("Authorize");
+    read(screen.getByRole("heading", { level: 1 }));
+    await emit("kelo://pairing", { code: null, url: null, paired: false, error: "Expired." });
+    read(screen.getByRole("heading", { level: 1 }));
+    await press("Try again");
+    await emit("kelo://pairing", { code: null, url: null, paired: true, error: null });
+    read(screen.getByRole("heading", { level: 1 }));
+    read(document.activeElement!);
+    expect(seen).toEqual([
+      "Already serving NotesU+2067. This computer will serve both.",
+      "Reviveving to SketchU+202EdaP…",
+      "Not connected to SketchU+202EdaP",
+      "Reviveved to SketchU+202EdaP",
+      "Go back to SketchU+202EdaP",
+    ]);
   });
 
   it("a failing pair drops the flight and shows its sentence", async () => {

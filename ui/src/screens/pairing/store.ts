@@ -147,15 +147,16 @@ export function createPairingStore(
   };
 
   // "Cancel" while pairing, "Close" after it failed: back to where the person was. A login run
-  // still going ends by starting the worker again as it served before, when there was a pairing
-  // to serve.
+  // still going is ended: on a paired computer by starting the worker again as it served before;
+  // on one not paired, where there is nothing to start, by stopping the worker, which leaves the
+  // computer paused until its next pairing.
   const cancelPairing = () => {
     const running = flight.value !== null && !flight.value.failed;
     dropFlight();
     reset();
-    if (running && shared.status.value?.paired === true) {
-      core.invoke("reconnect").catch(() => {});
-    }
+    if (!running) return;
+    const paired = shared.status.value?.paired === true;
+    core.invoke(paired ? "reconnect" : "pause").catch(() => {});
   };
 
   const startPairing = async () => {
