@@ -93,6 +93,13 @@ try {
       20000,
     );
     if (index >= warmUp) samples.push(painted - written);
+    // The answers take a press once armed, as a person reads before answering.
+    await waitFor(
+      `the answers for ${approvalId} armed`,
+      () =>
+        session.execute("return document.querySelector('.approval-foot:not(.arming)') !== null;"),
+      20000,
+    );
     await session.execute(
       `[...document.querySelectorAll('.approval-foot button')]
          .find((button) => button.textContent === 'Not now').click();`,

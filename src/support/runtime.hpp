@@ -3,6 +3,7 @@
 // second io_context, run by threads of its own).
 #pragma once
 
+#include <algorithm>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/io_context.hpp>
@@ -18,7 +19,13 @@ namespace kelo {
 
 class Runtime {
  public:
-  explicit Runtime(unsigned threads = 2, unsigned blocking_threads = 2);
+  // The blocking pool has a thread for each part of the activity tally's first pass beside the
+  // caller's own (it passes up to four cores), and never fewer than two.
+  explicit Runtime(unsigned threads = 2, unsigned blocking_threads = blocking_pool_size());
+
+  static unsigned blocking_pool_size() {
+    return std::clamp(std::thread::hardware_concurrency(), 3u, 4u) - 1;
+  }
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
