@@ -21,4 +21,9 @@ std::string system_text(int error) {
   return text + " (os error " + std::to_string(error) + ")";
 }
 
+std::string error_code_text(const std::error_code& error) {
+  if (error.category() == std::system_category()) return system_text(error.value());
+  return error.message();
+}
+
 }  // namespace kelo::platform

@@ -87,7 +87,7 @@ std::expected<void, std::string> save_rules(const fs::path& file, const Json& ru
   fs::create_directories(folder, error);
   if (error) {
     return std::unexpected("Couldn't create " + utf8_of(folder) + ": " +
-                           platform::system_text(error.value()));
+                           platform::error_code_text(error));
   }
   const auto temporary = temporary_rules_path(file);
   if (auto written = platform::write_synced(temporary, *text); !written) {

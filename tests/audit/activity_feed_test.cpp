@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <asio/post.hpp>
-#include <cstdlib>
 #include <fstream>
 
 #include "audit/activity_command.hpp"
 #include "audit/activity_feed.hpp"
 #include "common/run_sync.hpp"
+#include "common/scoped_env.hpp"
 #include "common/temp_folder.hpp"
+#include "support/path_text.hpp"
 #include "support/runtime.hpp"
 
 namespace kelo::audit {
@@ -178,9 +179,7 @@ TEST(ActivityFeed, LinesSpanningReadChunksAreCountedOnce) {
 
 TEST(ActivityCommand, ReadsTheLogInTheKeloHome) {
   TempFolder home;
-  const char* previous = std::getenv("KELO_HOME");
-  const std::string saved = previous ? previous : "";
-  ::setenv("KELO_HOME", home.path().c_str(), 1);
+  const test::ScopedEnv kelo_home("KELO_HOME", utf8_of(home.path()).c_str());
   write_file(home / "audit.log",
              R"({"event":"op","kind":"git.push","branch":"main","appId":"a","at":"t"})"
              "\n");
@@ -188,11 +187,6 @@ TEST(ActivityCommand, ReadsTheLogInTheKeloHome) {
   CommandTable table(runtime);
   add_activity_command(table, runtime);
   const auto reply = test::call(table, "activity", Json::object());
-  if (previous) {
-    ::setenv("KELO_HOME", saved.c_str(), 1);
-  } else {
-    ::unsetenv("KELO_HOME");
-  }
   ASSERT_TRUE(reply) << reply.error();
   EXPECT_EQ((*reply)["entries"][0]["summary"], "Pushed main");
   EXPECT_EQ((*reply)["total"], 1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "policy/policy_change.hpp"
+#include "system_folder.hpp"
 
 namespace kelo::policy {
 namespace {
@@ -105,12 +106,15 @@ TEST(ConcurrencyChange, KeepsTheValueBetweenOneAndSixtyFour) {
 }
 
 TEST(RootChange, ReplacesTheRootsWithOneAbsoluteFolder) {
+  const auto work = test::system_folder("/srv/Work");
   const auto after =
-      changed(Json::parse(R"({"roots":["/a","/b"],"defaultCwd":"/a"})"), RootChange{"/srv/Work"});
+      changed(Json::parse(R"({"roots":["/a","/b"],"defaultCwd":"/a"})"), RootChange{work});
   ASSERT_TRUE(after);
-  EXPECT_EQ(*after, Json::parse(R"({"roots":["/srv/Work"],"defaultCwd":"/srv/Work"})"));
+  EXPECT_EQ(*after, Json({{"roots", Json::array({work})}, {"defaultCwd", work}}));
 
-  for (const char* folder : {"Work", "\\Work", "   ", "", " /Work", "C:\\Work"}) {
+  const std::string refused_folders[] = {
+      "Work", "\\Work", "   ", "", " " + test::system_folder("/Work"), test::other_system_folder()};
+  for (const auto& folder : refused_folders) {
     SCOPED_TRACE(folder);
     const auto refused = changed(Json::object(), RootChange{folder});
     ASSERT_FALSE(refused);

@@ -1,26 +1,29 @@
 // Saving the rules survives the process being killed at any moment: the file always holds either
 // the old rules or the new ones, complete.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
-#include <thread>
 
+#include "common/run_sync.hpp"
+#include "common/scoped_env.hpp"
 #include "common/temp_folder.hpp"
+#include "platform/paths.hpp"
+#include "platform/process.hpp"
 #include "policy/rules_file.hpp"
-
-extern char** environ;
+#include "support/path_text.hpp"
 
 namespace kelo::policy {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The line the saving child prints once its first save is done.
+constexpr std::string_view saved_once = "kelo-test: the first save is done";
 
 // Two versions of the rules, large enough that a save takes a while.
 Json version(int which) {
@@ -32,19 +35,55 @@ Json version(int which) {
   return rules;
 }
 
-// The child: saves the two versions in turn until it is killed, and says when the first save is
-// done on descriptor 3. Run only by the test below, which names it.
+// The child: saves the two versions in turn until it is killed, and prints `saved_once` on its
+// standard output when the first save is done. Run only by the test below, which names it.
 TEST(RulesSaveCrash, DISABLED_SaverChild) {
   const char* target = std::getenv("KELO_TEST_RULES_SAVER");
   ASSERT_NE(target, nullptr);
-  constexpr int ready_fd = 3;
   const Json versions[] = {version(0), version(1)};
   for (unsigned long round = 0;; ++round) {
-    ASSERT_TRUE(save_rules(target, versions[round % 2]));
+    ASSERT_TRUE(save_rules(path_from_utf8(target), versions[round % 2]));
     if (round == 0) {
-      ASSERT_EQ(::write(ready_fd, "R", 1), 1);
+      std::printf("\n%s\n", saved_once.data());
+      std::fflush(stdout);
     }
   }
+}
+
+// Starts the saving child, kills it once it has saved at least once and a random while later,
+// and checks it was killed while still saving rather than ending by itself.
+asio::awaitable<void> kill_a_saver(std::mt19937& random) {
+  const auto executor = co_await asio::this_coro::executor;
+  auto child =
+      platform::ChildProcess::spawn(executor, {utf8_of(platform::running_executable()),
+                                               "--gtest_filter=RulesSaveCrash.DISABLED_SaverChild",
+                                               "--gtest_also_run_disabled_tests"});
+  if (!child) {
+    ADD_FAILURE() << child.error();
+    co_return;
+  }
+  auto out = *(*child)->take_stdout();
+  bool started = false;
+  while (!started) {
+    const auto line = co_await out.next_line();
+    if (!line) break;
+    started = *line == saved_once;
+  }
+  if (started) {
+    asio::steady_timer pause(
+        executor, std::chrono::microseconds(std::uniform_int_distribution<int>(0, 20000)(random)));
+    co_await pause.async_wait(asio::use_awaitable);
+  }
+  (*child)->kill();
+  const auto status = co_await (*child)->wait();
+  const auto rest = co_await out.read_to_end();
+  EXPECT_TRUE(started) << "the saving child did not start";
+  // Killed, not ended by a failure of its own.
+  EXPECT_FALSE(status.success());
+#ifndef _WIN32
+  EXPECT_TRUE(status.signal) << status.describe();
+#endif
+  EXPECT_EQ(rest.find("FAILED"), std::string::npos) << rest;
 }
 
 TEST(RulesSaveCrash, AKilledSaveLeavesTheOldOrTheNewFile) {
@@ -53,43 +92,20 @@ TEST(RulesSaveCrash, AKilledSaveLeavesTheOldOrTheNewFile) {
   const auto old_text = indented(version(0));
   const auto new_text = indented(version(1));
   test::write_file(file, old_text);
-  ::setenv("KELO_TEST_RULES_SAVER", file.c_str(), 1);
+  test::ScopedEnv target("KELO_TEST_RULES_SAVER", utf8_of(file).c_str());
 
+  Runtime runtime;
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> delay_us(0, 20000);
   int saw_old = 0, saw_new = 0;
   for (int round = 0; round < 60; ++round) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=RulesSaveCrash.DISABLED_SaverChild";
-    std::string disabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(::posix_spawn(&child, self.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ready[1]);
-    char byte = 0;
-    const bool started = ::read(ready[0], &byte, 1) == 1;
-    ::close(ready[0]);
-    if (started) std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(started) << "the saving child did not start";
-    ASSERT_TRUE(WIFSIGNALED(status));
+    test::run_sync(runtime, kill_a_saver(random));
+    if (::testing::Test::HasFatalFailure() || ::testing::Test::HasNonfatalFailure()) return;
 
     const auto text = test::read_file(file);
     ASSERT_TRUE(text == old_text || text == new_text) << "round " << round << ": " << text.size();
     (text == old_text ? saw_old : saw_new) += 1;
     ASSERT_TRUE(parse_whole(text));
   }
-  ::unsetenv("KELO_TEST_RULES_SAVER");
   // Both versions were caught on disk: the kills landed while the child was saving.
   EXPECT_GT(saw_old, 0);
   EXPECT_GT(saw_new, 0);

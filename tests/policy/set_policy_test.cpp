@@ -1,12 +1,14 @@
 // set_policy as the page calls it: the rules file the status names, then restart and probe.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 #include <vector>
 
 #include "common/run_sync.hpp"
 #include "common/temp_folder.hpp"
 #include "policy/policy_commands.hpp"
+#include "system_folder.hpp"
 #include "worker/worker_access.hpp"
 
 namespace kelo::policy {
@@ -113,12 +115,15 @@ TEST_F(SetPolicy, ARefusedChangeNeitherWritesNorRestarts) {
 
 TEST_F(SetPolicy, AFailedRestartIsReportedButTheRulesStaySaved) {
   worker.fail_start_with("This machine isn't paired with anything, so there is nothing to start.");
-  const auto reply = set({{"kind", "root"}, {"path", "/srv/work"}});
+  const auto work = test::system_folder("/srv/work");
+  const auto reply = set({{"kind", "root"}, {"path", work}});
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error(),
             "This machine isn't paired with anything, so there is nothing to start.");
+  // The file holds the folder as JSON writes it: Windows' backslashes escaped.
+  const auto quoted = Json(work).dump();
   EXPECT_EQ(read_file(rules),
-            "{\n  \"defaultCwd\": \"/srv/work\",\n  \"roots\": [\n    \"/srv/work\"\n  ]\n}");
+            "{\n  \"defaultCwd\": " + quoted + ",\n  \"roots\": [\n    " + quoted + "\n  ]\n}");
   EXPECT_EQ(worker.calls(), std::vector<std::string>{"start"});
 }
 

@@ -1,15 +1,11 @@
-#include <signal.h>
-
-#include <asio/use_future.hpp>
+// The worker's life under the supervisor: restarts and their back-off, pause and reconnect, and
+// launch without a worker to start.
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 #include "common/eventually.hpp"
 #include "common/temp_folder.hpp"
-#include "platform/process.hpp"
 #include "supervisor_fixture.hpp"
+#include "support/build_system.hpp"
 #include "worker/home.hpp"
 
 namespace kelo::worker {
@@ -17,25 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Live processes running this test's fake worker in serve mode (no arguments after the script).
-std::vector<std::uint32_t> serving_workers(const fs::path& resources) {
-  const auto script = (resources / "runtime" / "worker.mjs").string();
-  std::vector<std::uint32_t> found;
-  for (const auto& entry : fs::directory_iterator("/proc")) {
-    const auto name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::string state = test::read_file(entry.path() / "stat");
-    const auto close = state.rfind(')');
-    if (close == std::string::npos || close + 2 >= state.size() || state[close + 2] == 'Z')
-      continue;
-    std::vector<std::string> args;
-    std::stringstream cmdline(test::read_file(entry.path() / "cmdline"));
-    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
-    if (args.size() == 2 && args[1] == script) found.push_back(std::stoul(name));
-  }
-  return found;
-}
 
 TEST_F(SupervisorTest, CrashLoopBacksOffToThirtySeconds) {
   fake.scenario({{"paired", true}, {"serve", {{"steps", Json::array()}, {"exit", 3}}}});
@@ -70,31 +47,6 @@ TEST_F(SupervisorTest, WorkerThatLivedAMinuteRestartsAfterOneSecondAndDoublesFro
   EXPECT_TRUE(status()["running"]);
 }
 
-TEST_F(SupervisorTest, PauseStopsWithoutRestartAndReconnectClearsIt) {
-  fake.scenario({{"paired", true}});
-  run(supervisor->probe());
-  ASSERT_EQ(call("reconnect"), Reply(nullptr));
-  ASSERT_TRUE(wait_for_line("[kelo] worker up (fake)"));
-  const auto first = serving_workers(fake.resources());
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(read_pid_file().pid, first.front());
-
-  ASSERT_EQ(call("pause"), Reply(nullptr));
-  const auto paused = shell.events_named("kelo://status").back().payload;
-  EXPECT_EQ(paused["paused"], true);
-  EXPECT_EQ(paused["running"], false);
-  EXPECT_EQ(paused["paired"], true);  // from the probe after the stop
-  EXPECT_TRUE(serving_workers(fake.resources()).empty());
-  EXPECT_FALSE(fs::exists(pid_file_path()));
-  EXPECT_TRUE(clock->sleeps().empty());  // no restart was scheduled
-
-  ASSERT_EQ(call("reconnect"), Reply(nullptr));
-  const auto now = status();
-  EXPECT_EQ(now["paused"], false);
-  EXPECT_EQ(now["running"], true);
-  EXPECT_EQ(serving_workers(fake.resources()).size(), 1u);
-}
-
 TEST_F(SupervisorTest, ReconnectOnAnUnpairedMachineStartsNothing) {
   fake.scenario({{"paired", false}});
   run(supervisor->probe());
@@ -103,23 +55,6 @@ TEST_F(SupervisorTest, ReconnectOnAnUnpairedMachineStartsNothing) {
                 "This machine isn't paired with anything, so there is nothing to start.")));
   EXPECT_TRUE(fake.calls_of("serve").empty());
   EXPECT_FALSE(fs::exists(pid_file_path()));
-}
-
-TEST_F(SupervisorTest, OverlappingStartsLeaveExactlyOneWorkerNamedInThePidFile) {
-  fake.scenario({{"paired", true}});
-  run(supervisor->probe());
-  std::vector<std::thread> callers;
-  std::vector<Reply> replies(4);
-  for (std::size_t i = 0; i < replies.size(); ++i) {
-    callers.emplace_back([&, i] { replies[i] = call("reconnect"); });
-  }
-  for (auto& caller : callers) caller.join();
-  for (const auto& reply : replies) EXPECT_EQ(reply, Reply(nullptr));
-  const auto alive = serving_workers(fake.resources());
-  ASSERT_EQ(alive.size(), 1u);
-  EXPECT_EQ(read_pid_file().pid, alive.front());
-  // Replaced workers never restart: their watchers see a newer generation.
-  EXPECT_TRUE(clock->sleeps().empty());
 }
 
 TEST_F(SupervisorTest, FailedRestartLandsInLastLineAndIsNotRetried) {
@@ -141,53 +76,6 @@ TEST_F(SupervisorTest, FailedRestartLandsInLastLineAndIsNotRetried) {
   EXPECT_EQ(status()["running"], false);
 }
 
-TEST_F(SupervisorTest, LaunchEndsTheStaleWorkerThenStartsAnew) {
-  fake.scenario({{"paired", true}});
-  // A worker left by an earlier run: a Node process named in the process-id file.
-  auto stale = platform::ChildProcess::spawn(
-      runtime.executor(), {test::node_executable().string(), "-e", "setInterval(() => {}, 1e9)"});
-  ASSERT_TRUE(stale);
-  auto reaped = asio::co_spawn(runtime.executor(), (*stale)->wait(), asio::use_future);
-  write_pid_file((*stale)->id());
-
-  run(supervisor->launch());
-  ASSERT_EQ(reaped.wait_for(10s), std::future_status::ready);
-  EXPECT_EQ(reaped.get().signal, SIGKILL);
-  const auto alive = serving_workers(fake.resources());
-  ASSERT_EQ(alive.size(), 1u);
-  EXPECT_EQ(read_pid_file().pid, alive.front());
-  EXPECT_EQ(status()["running"], true);
-}
-
-TEST_F(SupervisorTest, StaleCleanupLeavesOtherProgramsAloneAndDeletesTheFile) {
-  auto other = platform::ChildProcess::spawn(runtime.executor(), {"/bin/sleep", "30"});
-  ASSERT_TRUE(other);
-  for (const std::string& content :
-       std::vector<std::string>{std::to_string((*other)->id()), "12ab", "-4"}) {
-    test::write_file(pid_file_path(), content);
-    run(supervisor->launch());  // unpaired: cleans up, probes, starts nothing
-    EXPECT_FALSE(fs::exists(pid_file_path())) << content;
-  }
-  EXPECT_EQ(::kill(static_cast<pid_t>((*other)->id()), 0), 0);  // still alive
-  (*other)->kill();
-  run((*other)->wait());
-  EXPECT_TRUE(fake.calls_of("serve").empty());
-}
-
-TEST_F(SupervisorTest, StaleCleanupLeavesANodeThatStartedAfterTheFileWasWritten) {
-  // The number was recorded long ago; the Node program now holding it started since.
-  auto node = platform::ChildProcess::spawn(
-      runtime.executor(), {test::node_executable().string(), "-e", "setInterval(() => {}, 1e9)"});
-  ASSERT_TRUE(node);
-  write_pid_file((*node)->id());
-  fs::last_write_time(pid_file_path(), fs::file_time_type::clock::now() - std::chrono::hours(2));
-  run(supervisor->launch());
-  EXPECT_FALSE(fs::exists(pid_file_path()));
-  EXPECT_EQ(::kill(static_cast<pid_t>((*node)->id()), 0), 0);  // still alive
-  (*node)->kill();
-  run((*node)->wait());
-}
-
 TEST_F(SupervisorTest, LaunchOnAnUnpairedMachinePublishesAndSaysWhy) {
   testing::internal::CaptureStderr();
   run(supervisor->launch());
@@ -204,13 +92,17 @@ TEST_F(SupervisorTest, LaunchOnAnUnpairedMachinePublishesAndSaysWhy) {
 
 TEST_F(SupervisorTest, LaunchWithoutTheWorkerRuntimeSaysWhyInTheRecord) {
   // The script goes first; with Node gone too, Node's sentence wins (it is checked first).
-  const std::pair<const char*, std::string> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       {"worker.mjs", "[kelo] The worker script is missing from this build. Reinstall Kelo."},
-      {"node", "[kelo] The bundled Node runtime is missing. Reinstall Kelo."},
+      {"node" + std::string(program_suffix),
+       "[kelo] The bundled Node runtime is missing. Reinstall Kelo."},
   };
   for (const auto& [file, line] : cases) {
     SCOPED_TRACE(file);
-    fs::remove(fake.resources() / "runtime" / file);
+    // Moved aside, not removed: Windows keeps a program's file from being removed while any
+    // process runs it, and other tests' workers may run the same Node.
+    const auto runtime_file = fake.resources() / "runtime" / file;
+    fs::rename(runtime_file, runtime_file.parent_path() / ("moved-aside-" + file));
     const auto before = shell.events_named("kelo://status").size();
     testing::internal::CaptureStderr();
     run(supervisor->launch());

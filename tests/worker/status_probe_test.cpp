@@ -1,6 +1,8 @@
 #include <filesystem>
 
+#include "common/scoped_env.hpp"
 #include "supervisor_fixture.hpp"
+#include "support/build_system.hpp"
 
 namespace kelo::worker {
 namespace {
@@ -53,7 +55,7 @@ TEST_F(SupervisorTest, RefreshFindsTheAnswerAmongLogLinesAndMergesIt) {
   // The worker's own live/refused say nothing: only lines do.
   EXPECT_EQ(record["serving"][0]["live"], nullptr);
   EXPECT_EQ(record["serving"][0]["refused"], false);
-  EXPECT_EQ(record["machine"]["platform"], "linux");
+  EXPECT_EQ(record["machine"]["platform"], build_system);
   EXPECT_TRUE(record["machine"]["arch"] == "x86_64" || record["machine"]["arch"] == "aarch64");
   EXPECT_EQ(record["machine"]["memory"], nullptr);
   EXPECT_EQ(record["runtimes"][0]["models"], Json::array());
@@ -80,7 +82,7 @@ TEST_F(SupervisorTest, RefreshFindsTheAnswerAmongLogLinesAndMergesIt) {
 
 TEST_F(SupervisorTest, ProbeWithoutAnAnswerLogsWhyAndRefreshesOnlyTheMachine) {
   const std::string hostname_env = "kelo-test-host";
-  ::setenv("COMPUTERNAME", hostname_env.c_str(), 1);
+  const test::ScopedEnv computer_name("COMPUTERNAME", hostname_env.c_str());
   fake.scenario({{"status", Json::array({status_script({{{"json", probe_answer("1.0.0")}}}),
                                          status_script({{{"out", "garbage {"}},
                                                         {{"json", Json::array({1, 2})}},
@@ -93,7 +95,6 @@ TEST_F(SupervisorTest, ProbeWithoutAnAnswerLogsWhyAndRefreshesOnlyTheMachine) {
   const auto kept = Json::parse(compact(*call("refresh")));
   const auto silent = Json::parse(compact(*call("refresh")));
   const auto err = testing::internal::GetCapturedStderr();
-  ::unsetenv("COMPUTERNAME");
   EXPECT_NE(err.find("[kelo] probe: no status came back (exit code: 1) \u2014 the database is "
                      "locked\n"),
             std::string::npos)
