@@ -2,7 +2,16 @@
 // accessibility violations, with a screenshot of each.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import {
+  buildAll,
+  enterPanel,
+  launch,
+  noViolations,
+  openModelSearch,
+  openPage,
+  serve,
+  shoot,
+} from "./harness.mjs";
 
 let browser;
 let server;
@@ -110,13 +119,7 @@ describe("AI screens", () => {
   it("searches for a model, reads about it and pulls it", async () => {
     const { page, context, problems } = await openPage(browser, server, "?ais=ais");
     await enterPanel(page);
-    await page
-      .locator("#status-ai-panel")
-      .getByRole("button", { name: /^Ollama/ })
-      .click();
-    await page.getByRole("button", { name: "Models", exact: true }).click();
-    await page.getByRole("button", { name: "Get more" }).click();
-    await page.getByText("Featured models").waitFor();
+    await openModelSearch(page);
     assert.equal(await page.locator("[data-back-button]").innerText(), "Ollama");
     await noViolations(page, "model search, suggestions");
     await shoot(page, "model-search", { gallery: true });

@@ -121,6 +121,23 @@ export const emit = (page, event, payload) =>
 // Waits until the shown request's answers are armed, as a person reads before answering.
 export const armed = (page) => page.locator(".approval-foot:not(.arming)").waitFor();
 
+// From Home, opens Ollama's AI page.
+export async function openOllama(page) {
+  await page
+    .locator("#status-ai-panel")
+    .getByRole("button", { name: /^Ollama/ })
+    .click();
+  await page.getByRole("heading", { name: "Ollama" }).waitFor();
+}
+
+// From Home, opens the model search of Ollama's AI page, its featured models shown.
+export async function openModelSearch(page) {
+  await openOllama(page);
+  await page.getByRole("button", { name: "Models", exact: true }).click();
+  await page.getByRole("button", { name: "Get more" }).click();
+  await page.getByText("Featured models").waitFor();
+}
+
 // Waits for the splash's button, presses it and waits for the panel's sections.
 export async function enterPanel(page) {
   const go = page.locator(".splash-go");

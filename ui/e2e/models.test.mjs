@@ -3,7 +3,16 @@
 // violations, with a screenshot of each.
 import { after, before, describe, it } from "node:test";
 import assert from "node:assert/strict";
-import { buildAll, enterPanel, launch, noViolations, openPage, serve, shoot } from "./harness.mjs";
+import {
+  buildAll,
+  enterPanel,
+  launch,
+  noViolations,
+  openOllama,
+  openPage,
+  serve,
+  shoot,
+} from "./harness.mjs";
 
 let browser;
 let server;
@@ -32,11 +41,7 @@ const shown = (page) => page.locator(".screen:not([hidden]), .tab-panel:not([hid
 // Opens Ollama's page from Home.
 async function ollamaPage(page) {
   await enterPanel(page);
-  await page
-    .locator("#status-ai-panel")
-    .getByRole("button", { name: /^Ollama/ })
-    .click();
-  await page.getByRole("heading", { name: "Ollama" }).waitFor();
+  await openOllama(page);
 }
 
 describe("model screens", () => {

@@ -12,6 +12,7 @@ import {
   enterPanel,
   launch,
   noViolations,
+  openModelSearch,
   openPage,
   serve,
   shoot,
@@ -131,13 +132,7 @@ for (const size of sizes) {
       }
 
       await page.getByRole("button", { name: "Home" }).click();
-      await page
-        .locator("#status-ai-panel")
-        .getByRole("button", { name: /^Ollama/ })
-        .click();
-      await page.getByRole("button", { name: "Models", exact: true }).click();
-      await page.getByRole("button", { name: "Get more" }).click();
-      await page.getByText("Featured models").waitFor();
+      await openModelSearch(page);
       await check(page, "model search");
       await everyControlReachable(page, "model search");
       assert.deepEqual(problems, []);
