@@ -1,23 +1,11 @@
 #include "shell/gtk/desktop.hpp"
 
-#include <gio/gio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace kelo::gtk {
-
-std::expected<void, std::string> open_with_default_handler(std::string_view uri) {
-  const std::string text(uri);
-  GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(text.c_str(), nullptr, &error)) {
-    std::string message = error != nullptr ? error->message : "no handler";
-    if (error != nullptr) g_error_free(error);
-    return std::unexpected(message);
-  }
-  return {};
-}
 
 std::string restart_as(const std::filesystem::path& executable) {
   if (executable.empty()) return "the program's own file is unknown";

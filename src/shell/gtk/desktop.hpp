@@ -1,15 +1,10 @@
-// Handing things to the desktop: links to the default handler, and the program's restart.
+// The program's restart, as the desktop shell does it.
 #pragma once
 
-#include <expected>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace kelo::gtk {
-
-// Opens `uri` with the desktop's default handler; the error is the system's text.
-std::expected<void, std::string> open_with_default_handler(std::string_view uri);
 
 // Replaces this process with `executable`, started with no arguments. Returns only on failure,
 // with the system's text.

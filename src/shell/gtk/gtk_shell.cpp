@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "kelo/settings.hpp"
+#include "platform/default_handler.hpp"
 #include "platform/paths.hpp"
 #include "shell/gtk/automation.hpp"
 #include "shell/gtk/bridge.hpp"
@@ -83,7 +84,7 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOp
   page.cache_folder = user_folder(g_get_user_cache_dir()) / "webkit";
   page.automation = automation;
   page.open_outside = [](const std::string& uri) {
-    if (auto opened = open_with_default_handler(uri); !opened) {
+    if (auto opened = platform::open_with_default_handler(uri); !opened) {
       log::kelo("could not open a link: " + opened.error());
     }
   };
@@ -225,7 +226,7 @@ void GtkShell::choose_folder(std::function<void(std::optional<std::string>)> don
 }
 
 std::expected<void, std::string> GtkShell::open_url(std::string_view url) {
-  return open_with_default_handler(url);
+  return platform::open_with_default_handler(url);
 }
 
 void GtkShell::notify_request(std::string id, std::string title, std::string body) {
