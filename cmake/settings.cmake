@@ -8,6 +8,8 @@ set(KELO_UPDATE_BASE_URL "https://updates.kelo.app" CACHE STRING
     "Base address of the update server (the test build points it at a closed loopback port)")
 set(KELO_UPDATE_PUBLIC_KEY "" CACHE STRING
     "Minisign public key of releases: the base64 form of the public-key file (152 characters); empty: no update is ever installed")
+set(KELO_INSTALLER_KIND "nsis" CACHE STRING
+    "Windows: the kind of installer this copy is installed from (nsis or msi), which the update server's platform key names")
 set(KELO_HUB_BASE_ADDRESS "https://huggingface.co" CACHE STRING
     "Model hub web site: scheme and host, no trailing slash")
 set(KELO_HUB_PREFIX "hf.co/" CACHE STRING

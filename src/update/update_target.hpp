@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelo/settings.hpp"
 #include "support/build_system.hpp"
 
 namespace kelo::update {
@@ -16,12 +17,14 @@ std::string_view build_architecture();
 struct UpdateTarget {
   std::string target = std::string(build_system);
   std::string arch = std::string(build_architecture());
-  // The kind of package this copy came from: a compressed tarball of the install tree.
-  std::string bundle_type = "tarball";
+  // The kind of package this copy came from: on Linux a compressed tarball of the install tree,
+  // on Windows its installer's kind ("nsis" or "msi").
+  std::string bundle_type =
+      std::string(build_system == "windows" ? settings::installer_kind : "tarball");
   std::string current_version;
 
-  // The release description's platform keys to try, in order: "linux-x86_64-tarball", then
-  // "linux-x86_64".
+  // The release description's platform keys to try, in order: "linux-x86_64-tarball" (or
+  // "windows-x86_64-nsis"), then "linux-x86_64".
   std::vector<std::string> platform_keys() const;
 };
 

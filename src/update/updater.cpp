@@ -62,7 +62,7 @@ asio::awaitable<std::expected<void, std::string>> fetch_verify_swap(
   auto verify = [&] { return minisign::verify_file(install.package(), signature, key); };
   const auto verified = co_await runtime.run_blocking(verify);
   if (!verified) co_return Failure(verified.error());
-  const auto unpacked = co_await install.unpack();
+  const auto unpacked = co_await install.unpack(signature.trusted_comment);
   if (!unpacked) co_return Failure(unpacked.error());
   if (auto matches = check_package_release(*unpacked, release, target); !matches) {
     co_return matches;
