@@ -10,7 +10,7 @@
 
 #include "platform/synced_file.hpp"
 #include "platform/system_error.hpp"
-#include "platform/write_all.hpp"
+#include "platform/write_all_posix.hpp"
 
 namespace kelo::platform {
 

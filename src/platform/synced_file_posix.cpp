@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/system_error.hpp"
-#include "platform/write_all.hpp"
+#include "platform/write_all_posix.hpp"
 
 namespace kelo::platform {
 

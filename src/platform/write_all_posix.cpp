@@ -1,4 +1,4 @@
-#include "platform/write_all.hpp"
+#include "platform/write_all_posix.hpp"
 
 #include <unistd.h>
 

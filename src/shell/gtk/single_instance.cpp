@@ -14,7 +14,7 @@
 
 #include "platform/local_socket_posix.hpp"
 #include "platform/private_folder.hpp"
-#include "platform/write_all.hpp"
+#include "platform/write_all_posix.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {

@@ -1,4 +1,5 @@
-// Writing a whole buffer to a descriptor.
+// Writing a whole buffer to a descriptor (POSIX: for the POSIX side of the platform and the Linux
+// desktop shell).
 #pragma once
 
 #include <string_view>
