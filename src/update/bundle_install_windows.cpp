@@ -1,5 +1,3 @@
-#include <windows.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -7,7 +5,7 @@
 #include "kelo/settings.hpp"
 #include "platform/default_handler.hpp"
 #include "platform/paths.hpp"
-#include "platform/private_security_windows.hpp"
+#include "platform/private_folder.hpp"
 #include "platform/system_error.hpp"
 #include "support/path_text.hpp"
 #include "update/bundle_install.hpp"
@@ -25,12 +23,6 @@ constexpr std::wstring_view staging_prefix = L"kelo-update-";
 std::wstring unique_suffix() {
   std::random_device random;
   return std::to_wstring(random()) + std::to_wstring(random());
-}
-
-fs::path temporary_folder() {
-  wchar_t folder[MAX_PATH + 1];
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-  return length == 0 || length > MAX_PATH ? fs::path() : fs::path(std::wstring(folder, length));
 }
 
 // Earlier staging folders: an installer started from one may still be running, and then that one
@@ -81,21 +73,23 @@ fs::path StagedInstall::package() const {
 
 std::expected<std::unique_ptr<StagedInstall>, std::string> StagedInstall::prepare(
     InstallLayout layout) {
-  const auto temporary = temporary_folder();
-  if (temporary.empty()) {
+  std::error_code error;
+  const auto temporary = fs::temp_directory_path(error);
+  if (error) {
     return Failure("could not find the temporary folder for the update: " +
-                   platform::system_text(static_cast<int>(::GetLastError())));
+                   platform::error_code_text(error));
   }
   sweep_leftovers(temporary);
-  auto security = platform::PrivateSecurity::for_current_user();
-  if (!security) {
-    return Failure("could not make a folder for the update: " +
-                   platform::system_text(static_cast<int>(security.error())));
-  }
   auto staging = temporary / (std::wstring(staging_prefix) + unique_suffix());
-  if (!::CreateDirectoryW(staging.c_str(), security->attributes())) {
+  if (!fs::create_directory(staging, error) || error) {
     return Failure("could not make a folder for the update in " + utf8_of(temporary) + ": " +
-                   platform::system_text(static_cast<int>(::GetLastError())));
+                   (error ? platform::error_code_text(error) : std::string("it exists already")));
+  }
+  // This user's alone: nobody else may put another installer in its place.
+  if (auto closed = platform::close_own_folder(staging); !closed) {
+    fs::remove(staging, error);
+    return Failure("could not make a folder for the update in " + utf8_of(temporary) + ": " +
+                   closed.error());
   }
   return std::unique_ptr<StagedInstall>(new StagedInstall(std::move(layout), std::move(staging)));
 }
