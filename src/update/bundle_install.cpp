@@ -6,6 +6,8 @@
 
 namespace kelo::update {
 
+namespace fs = std::filesystem;
+
 namespace {
 
 using Failure = std::unexpected<std::string>;
@@ -29,6 +31,20 @@ std::expected<PackageRelease, std::string> read_package_release(std::string_view
   auto parsed = SemanticVersion::parse(*version);
   if (!parsed) return Failure("its version \"" + *version + "\" " + parsed.error());
   return PackageRelease{std::move(*parsed), *target, *arch};
+}
+
+StagedInstall::StagedInstall(InstallLayout layout, fs::path staging)
+    : layout_(std::move(layout)), staging_(std::move(staging)) {}
+
+StagedInstall::~StagedInstall() {
+  clean_up();
+}
+
+void StagedInstall::clean_up() {
+  if (staging_.empty()) return;
+  std::error_code ignored;
+  fs::remove_all(staging_, ignored);
+  staging_.clear();
 }
 
 }  // namespace kelo::update

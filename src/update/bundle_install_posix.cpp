@@ -118,15 +118,8 @@ bool InstallLayout::replaceable() const {
          platform::may_change_folder(resources);
 }
 
-StagedInstall::StagedInstall(InstallLayout layout, fs::path staging)
-    : layout_(std::move(layout)), staging_(std::move(staging)) {}
-
 fs::path StagedInstall::package() const {
   return staging_ / "package";
-}
-
-StagedInstall::~StagedInstall() {
-  clean_up();
 }
 
 std::expected<std::unique_ptr<StagedInstall>, std::string> StagedInstall::prepare(
@@ -232,13 +225,6 @@ std::expected<void, std::string> StagedInstall::swap_in() {
   platform::flush_folder(layout_.resources.parent_path());
   platform::flush_folder(bin);
   return {};
-}
-
-void StagedInstall::clean_up() {
-  if (staging_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(staging_, ignored);
-  staging_.clear();
 }
 
 }  // namespace kelo::update

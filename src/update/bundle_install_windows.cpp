@@ -60,13 +60,6 @@ bool InstallLayout::replaceable() const {
   return true;
 }
 
-StagedInstall::StagedInstall(InstallLayout layout, fs::path staging)
-    : layout_(std::move(layout)), staging_(std::move(staging)) {}
-
-StagedInstall::~StagedInstall() {
-  clean_up();
-}
-
 fs::path StagedInstall::package() const {
   return staging_ / (settings::installer_kind == "msi" ? "kelo-setup.msi" : "kelo-setup.exe");
 }
@@ -113,13 +106,6 @@ std::expected<void, std::string> StagedInstall::swap_in() {
   // on its way out first; nothing else runs.
   std::fflush(nullptr);
   std::_Exit(0);
-}
-
-void StagedInstall::clean_up() {
-  if (staging_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(staging_, ignored);
-  staging_.clear();
 }
 
 }  // namespace kelo::update
