@@ -4,14 +4,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <unistd.h>
-
 #include <cerrno>
 #endif
 
 #include <filesystem>
 
 #include "common/temp_folder.hpp"
+#include "platform/process_id.hpp"
 #include "platform/system_error.hpp"
 #include "policy/policy_change.hpp"
 #include "policy/rules_file.hpp"
@@ -31,15 +30,9 @@ using test::write_file;
 const std::string folder_in_the_way = platform::system_text(ERROR_ACCESS_DENIED);
 // std::filesystem reports this one as a C library error, not a Windows one.
 const std::string file_in_the_way = "Not a directory";
-unsigned long this_process() {
-  return ::GetCurrentProcessId();
-}
 #else
 const std::string folder_in_the_way = platform::system_text(EISDIR);
 const std::string file_in_the_way = platform::system_text(ENOTDIR);
-unsigned long this_process() {
-  return static_cast<unsigned long>(::getpid());
-}
 #endif
 
 // Reads, changes and saves the rules at `file` the way a change does.
@@ -204,7 +197,7 @@ TEST(RulesFile, SaveFailuresKeepTheOldFileAndLeaveNoTemporaryFile) {
 }
 
 TEST(RulesFile, TheTemporaryFileIsNamedAfterTheRulesFileAndThisProcess) {
-  const auto pid = std::to_string(this_process());
+  const auto pid = std::to_string(platform::current_process_id());
   EXPECT_EQ(temporary_rules_path("/h/.kelo/policy.json"), fs::path("/h/.kelo/policy.tmp" + pid));
   EXPECT_EQ(temporary_rules_path("/h/rules"), fs::path("/h/rules.tmp" + pid));
   EXPECT_EQ(temporary_rules_path("/h/a.b.json"), fs::path("/h/a.b.tmp" + pid));
