@@ -5,39 +5,22 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "app/agent_commands.hpp"
 #include "common/eventually.hpp"
 #include "common/recording_shell.hpp"
 #include "common/run_sync.hpp"
+#include "common/scoped_env.hpp"
 #include "common/temp_folder.hpp"
+#include "support/path_text.hpp"
 
 namespace kelo {
 namespace {
 
 namespace fs = std::filesystem;
 
-// PATH for one test, put back afterwards.
-class ScopedPath {
- public:
-  explicit ScopedPath(const std::wstring& value) {
-    const DWORD size = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
-    if (size > 0) {
-      std::wstring old(size, L'\0');
-      old.resize(::GetEnvironmentVariableW(L"PATH", old.data(), size));
-      saved_ = old;
-    }
-    ::SetEnvironmentVariableW(L"PATH", value.c_str());
-  }
-  ~ScopedPath() { ::SetEnvironmentVariableW(L"PATH", saved_ ? saved_->c_str() : nullptr); }
-
- private:
-  std::optional<std::wstring> saved_;
-};
-
-std::wstring system_folder() {
+fs::path system_folder() {
   wchar_t folder[MAX_PATH];
   return std::wstring(folder, ::GetSystemDirectoryW(folder, MAX_PATH));
 }
@@ -48,12 +31,11 @@ struct AgentCommandsOnWindows : ::testing::Test {
   test::RecordingShell shell;
   Runtime runtime;
   CommandTable table{runtime};
-  std::optional<ScopedPath> path;
+  // The fakes first; the system folder for the console's own command processor.
+  test::ScopedEnv path{"PATH", (utf8_of(bin) + ";" + utf8_of(system_folder())).c_str()};
 
   AgentCommandsOnWindows() {
     fs::create_directories(bin);
-    // The fakes first; the system folder for the console's own command processor.
-    path.emplace(bin.wstring() + L";" + system_folder());
     add_agent_commands(table, shell);
   }
 
