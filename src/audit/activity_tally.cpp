@@ -7,7 +7,8 @@ namespace kelo::audit {
 
 namespace {
 
-// Parts of a long first pass are counted side by side on up to this many cores.
+// Parts of a long first pass are counted side by side on up to this many cores: the caller's
+// thread and the runtime's blocking pool, which has a thread for each other part.
 PassLimits pass_limits() {
   PassLimits limits;
   limits.max_parts = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
