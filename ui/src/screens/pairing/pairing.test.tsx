@@ -180,6 +180,38 @@ describe("connect link", () => {
     expect(screen.queryByRole("button", { name: "Cancel" })).toBeNull();
   });
 
+  // The flight's screen gives way after 25 seconds; the login run it started goes on, and the
+  // code screen's Cancel still ends it.
+  it.each([
+    ["its code came in time", [0, 30_000]],
+    ["its code came after the connecting screen gave way", [30_000, 0]],
+  ] as const)(
+    "Cancel on the code screen ends the login run when %s",
+    async (_, [before, after]) => {
+      await start({ status: pairingStatuses.signedIn }, { leaveSplash: true });
+      await emit("kelo-link", { ...links.withNonce, nonce: null });
+      await press("Authorize");
+      await advance(before);
+      await emit("kelo://pairing", { code: "WXYZ-1", url: null, paired: false, error: null });
+      await advance(after);
+      expect(heading()).toBe("Approve this code");
+      await press("Cancel");
+      expect(core.callsOf("pause")).toHaveLength(1);
+      expect(heading()).toBe("Kelo Revivev");
+    },
+  );
+
+  it("Cancel after the worker reported the pairing's failure ends nothing", async () => {
+    await start({}, { leaveSplash: true });
+    await emit("kelo-link", { ...links.withNonce, nonce: null });
+    await press("Authorize");
+    await emit("kelo://pairing", { code: "WXYZ-1", url: null, paired: false, error: null });
+    await advance(30_000);
+    await emit("kelo://pairing", { code: "WXYZ-1", url: null, paired: false, error: "Expired." });
+    await press("Cancel");
+    expect(core.callsOf("reconnect")).toHaveLength(0);
+  });
+
   it("after a pairing error offers Try again, without the spent nonce, and Close", async () => {
     await start({}, { leaveSplash: true });
     await emit("kelo-link", links.withNonce);

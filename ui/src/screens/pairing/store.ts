@@ -76,6 +76,8 @@ export function createPairingStore(
       paired: value.paired === true,
       error: text(value.error),
     };
+    // An error or the pairing's end means the login run is over.
+    if (next.paired || next.error !== null) loginRunning = false;
     if (!next.paired && next.error !== null && flight.value && !flight.value.failed) {
       clearTimeout(flightTimer);
       flight.value = { ...flight.value, failed: true };
@@ -94,6 +96,9 @@ export function createPairingStore(
 
   let linkTimer: ReturnType<typeof setTimeout> | undefined;
   let flightTimer: ReturnType<typeof setTimeout> | undefined;
+  // Whether the worker's login run that "Authorize" started may still be going: it outlives the
+  // flight, whose screen gives way after a while while the code screen stays.
+  let loginRunning = false;
   const dropFlight = () => {
     clearTimeout(flightTimer);
     flight.value = null;
@@ -147,11 +152,12 @@ export function createPairingStore(
   };
 
   // "Cancel" while pairing, "Close" after it failed: back to where the person was. A login run
-  // still going is ended: on a paired computer by starting the worker again as it served before;
-  // on one not paired, where there is nothing to start, by stopping the worker, which leaves the
-  // computer paused until its next pairing.
+  // still going is ended, however long its screen has shown: on a paired computer by starting
+  // the worker again as it served before; on one not paired, where there is nothing to start, by
+  // stopping the worker, which leaves the computer paused until its next pairing.
   const cancelPairing = () => {
-    const running = flight.value !== null && !flight.value.failed;
+    const running = loginRunning;
+    loginRunning = false;
     dropFlight();
     reset();
     if (!running) return;
@@ -171,9 +177,11 @@ export function createPairingStore(
     flightTimer = setTimeout(() => {
       if (flight.value === started) flight.value = null;
     }, flightLimitMs);
+    loginRunning = true;
     try {
       await core.invoke("pair", nonce !== null ? { broker, nonce } : { broker });
     } catch (failure) {
+      loginRunning = false;
       if (flight.value === started) dropFlight();
       shared.showError(failure as string);
     } finally {
