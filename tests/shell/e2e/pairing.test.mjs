@@ -1,17 +1,20 @@
 // Pairing through the real program: connect links handed over by later launches take the panel
 // as the link screen; "Not now" has the worker decline a link that came with a nonce, and
 // "Authorize" runs the worker's login, whose lines bring the code to approve and the pairing's
-// end to the page.
+// end to the page; "Cancel" on the code screen ends that login run.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
   endLeftovers,
+  isRunning,
   launchAgain,
   makeWorld,
   output,
   pairedProbe,
+  recordedWorker,
   Session,
   startWindowManager,
   touchHomeFile,
@@ -23,6 +26,7 @@ import {
 
 const broker = 'https://broker.example/connect?app=notes';
 const codeBroker = 'https://broker.example/connect?app=notes&by=code';
+const cancelledBroker = 'https://broker.example/connect?app=notes&by=code&again=1';
 // Each link an app opens carries a fresh nonce (the program drops a repeat of the same link
 // within 3 seconds).
 const declinedNonce = 'pairing-nonce-of-43-characters-0123456789AB';
@@ -49,7 +53,7 @@ function probe(world, paired) {
 
 // The worker as the tests need it. Its first login (a link with a nonce) finishes on its own once
 // the broker lets it, which the test says by a file; its second (no nonce) prints the code to
-// approve and where, then finishes the same way.
+// approve and where, then finishes the same way; its third prints a code that nobody approves.
 function scenario(world, paired) {
   return {
     paired,
@@ -71,6 +75,10 @@ function scenario(world, paired) {
           { waitFile: 'approved-2' },
           { out: '[kelo] paired.' },
         ],
+        exit: 0,
+      },
+      {
+        steps: [{ out: `Your code: ${code}` }, { waitFile: 'never-approved' }],
         exit: 0,
       },
     ],
@@ -219,6 +227,52 @@ describe('pairing', () => {
     touchHomeFile(world, 'approved-2');
     await headingShown(session, 'Reviveved to Notes');
     await session.clickButton('Stay here');
+    await waitFor('the panel', () =>
+      session.execute(`return !!document.querySelector('nav[aria-label="Sections"]');`),
+    );
+  });
+
+  test('"Cancel" on the code screen ends the login run after the pairing has stopped covering the window', async () => {
+    // The page stops covering the window with a pairing after 25 seconds. The test stands in for
+    // that time through the page's own timer: the timer set for it is held, and run on demand.
+    await session.execute(
+      `const later = window.setTimeout;
+       window.__heldLimits = { later, due: [] };
+       window.setTimeout = function (callback, ms, ...rest) {
+         if (ms !== 25000) return later.call(window, callback, ms, ...rest);
+         window.__heldLimits.due.push(callback);
+         return later.call(window, () => {}, 2147483647);
+       };`,
+    );
+    const launch = await launchAgain(world, [connectLink({ url: cancelledBroker })]);
+    assert.equal(launch.code, 0, launch.stderr);
+    await headingShown(session, 'Notes wants to use the AI on this computer');
+    await session.clickButton('Authorize');
+    await headingShown(session, 'Approve this code');
+    const login = await waitFor('the login run', () => {
+      const pid = recordedWorker(world);
+      if (pid === null || !isRunning(pid)) return false;
+      const command = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0');
+      return command.includes('login') && command.includes(cancelledBroker) && pid;
+    });
+
+    const ran = await session.execute(
+      `const { later, due } = window.__heldLimits;
+       window.setTimeout = later;
+       for (const callback of due) callback();
+       return due.length;`,
+    );
+    assert.equal(ran, 1);
+    // The code stays on screen with its Cancel, which ends the login run: this computer is
+    // paired, so the worker starts again as it served.
+    await headingShown(session, 'Approve this code');
+    await session.clickButton('Cancel');
+    await waitFor('the login run to end', () => !isRunning(login));
+    await waitFor('the worker to serve', () => {
+      const runs = workerCalls(world);
+      const last = runs.findLastIndex((call) => call[0] === 'login');
+      return runs.slice(last + 1).some((call) => call.length === 0);
+    });
     await waitFor('the panel', () =>
       session.execute(`return !!document.querySelector('nav[aria-label="Sections"]');`),
     );
