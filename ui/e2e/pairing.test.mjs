@@ -259,6 +259,53 @@ describe("pairing screens", () => {
     }
   });
 
+  it("draws the panel's marks: a known agent's own, a first letter on grey for any other", async () => {
+    const runtimes = [
+      { id: "claude-code", displayName: "Claude Code", authenticated: true },
+      { id: "openai-api", displayName: "OpenAI endpoint", authenticated: true },
+    ];
+    const { page, context, problems } = await openPage(
+      browser,
+      server,
+      "",
+      withStatus({ ...fresh, runtimes }),
+    );
+    // Each mark as drawn: a known agent's tile colour, or the letter and whether its tile is grey
+    // (a colour without a hue).
+    const marks = (selector) =>
+      page.locator(selector).evaluateAll((found) =>
+        found.map((mark) => {
+          if (mark.matches("svg.mark"))
+            return { tile: mark.querySelector("rect").getAttribute("fill") };
+          const [r, g, b] = getComputedStyle(mark)
+            .backgroundColor.match(/[\d.]+/g)
+            .map(Number);
+          return {
+            letter: mark.textContent,
+            grey: mark.matches(".letter-tile") && Math.max(r, g, b) - Math.min(r, g, b) <= 12,
+          };
+        }),
+      );
+    await leaveSplash(page);
+    await heading(page, "Link this computer?");
+    await page.getByRole("button", { name: "Not now" }).click();
+    await heading(page, "Looking for AIs");
+    assert.deepEqual(await marks(".fr-list .row-lead > *"), [
+      { tile: "#c96442" },
+      { letter: "O", grey: true },
+    ]);
+
+    await emit(page, "kelo-link", link({ want: "chatgpt" }));
+    await heading(page, "Sketch Pad wants to use the AI on this computer");
+    // Codex is not here: the wanted AI's id is drawn as a letter, Claude Code serves instead.
+    assert.deepEqual(await marks(".wants-logos > *"), [
+      { letter: "C", grey: true },
+      { tile: "#c96442" },
+    ]);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   it("offers a paired machine without AI a way out of the lone found step", async () => {
     const { page, context, problems } = await openPage(
       browser,

@@ -1,7 +1,10 @@
-// Small square marks: one per known agent and for Hugging Face, one per model family, and the
-// text tiles for everything else. Each is an original drawing: a letter or a plain shape on a
-// colour that recalls its maker.
+// Small square marks: one per known agent and for Hugging Face, one per model family, the text
+// tiles for everything else, and the mark of an app that asks. Each is an original drawing: a
+// letter or a plain shape on a colour that recalls its maker.
 import type { ComponentChildren, JSX } from "preact";
+import { useState } from "preact/hooks";
+import type { AppIdentity } from "../contract";
+import { initialOf } from "./faithful";
 import { modelMark, type Family } from "./modelMarks";
 
 function Tile(props: { bg: string; children: ComponentChildren; dim?: boolean }): JSX.Element {
@@ -118,5 +121,26 @@ export function ModelMark({ name }: { name: string }): JSX.Element {
     <Tile bg={bg}>
       <Letter c={c} size={size} />
     </Tile>
+  );
+}
+
+export const appName = (app: AppIdentity | null | undefined): string =>
+  typeof app?.name === "string" ? app.name.trim() : "";
+
+// The app's icon image, else its name's first letter (of "An app" without a name) on grey. An
+// icon that does not load (the page loads no images from the web) leaves the letter too, rather
+// than an empty tile.
+export function AppMark({ app }: { app: AppIdentity | null | undefined }): JSX.Element {
+  const icon = typeof app?.icon === "string" && app.icon !== "" ? app.icon : null;
+  const [failed, setFailed] = useState<string | null>(null);
+  const letter = initialOf(appName(app) || "An app");
+  return (
+    <span class="app-mark" aria-hidden="true">
+      {icon !== null && failed !== icon ? (
+        <img src={icon} alt="" onError={() => setFailed(icon)} />
+      ) : (
+        letter
+      )}
+    </span>
   );
 }

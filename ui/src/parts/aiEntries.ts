@@ -200,6 +200,15 @@ export function aiEntries(status: Status | null): AiEntries {
 // An AI the page was asked about that no list holds (gone since the page opened, say).
 export const unlistedEntry = (id: string): AiEntry => ({ ...blank(id, id), installed: false });
 
+// What an AI costs, in a few words: nothing for one that runs on this computer, else what the
+// catalogue says it is paid with, else the core's hint.
+export function payLine(entry: Pick<AiEntry, "costClass" | "known" | "authHint">): string {
+  if (entry.costClass === "user-hardware" || entry.known?.pays === "Your computer") {
+    return "Free · runs on your computer";
+  }
+  return entry.known?.costs ?? entry.authHint ?? "";
+}
+
 export function findEntry(entries: AiEntries, id: string): AiEntry | null {
   return [...entries.installed, ...entries.notHere].find((e) => e.id === id) ?? null;
 }

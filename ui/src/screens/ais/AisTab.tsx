@@ -11,8 +11,8 @@ import { useStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
 import { AiIcon } from "../../parts/aiIcons";
 import { AgentMark } from "../../parts/Marks";
-import { aiEntries, type AiEntry } from "../../parts/aiEntries";
-import { effectiveDefault, homeSubLine, payLine } from "./rules";
+import { aiEntries, payLine, type AiEntry } from "../../parts/aiEntries";
+import { effectiveDefault, homeSubLine } from "./rules";
 import "./ais.css";
 
 const Chevron = () => (

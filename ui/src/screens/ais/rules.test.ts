@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { aiScenarios } from "../../../dev/aisScenarios";
 import { copy } from "../../../dev/scenarios";
 import type { Status } from "../../contract";
-import { aiEntries, findEntry, type AiEntry } from "../../parts/aiEntries";
+import { aiEntries, findEntry, payLine, type AiEntry } from "../../parts/aiEntries";
 import {
   costWord,
   effectiveDefault,
@@ -11,7 +11,6 @@ import {
   hasModelsView,
   pageStrip,
   pageViews,
-  payLine,
   readyToUse,
   signInCommand,
   startingView,

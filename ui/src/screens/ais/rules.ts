@@ -20,13 +20,6 @@ export function costWord(costClass: string): string {
   }
 }
 
-export function payLine(entry: AiEntry): string {
-  if (entry.costClass === "user-hardware" || entry.known?.pays === "Your computer") {
-    return "Free · runs on your computer";
-  }
-  return entry.known?.costs ?? entry.authHint ?? "";
-}
-
 export const readyToUse = (entry: AiEntry): boolean =>
   entry.installed &&
   (entry.authenticated === true || (!entry.known?.signIn && !!entry.known?.signInNote));

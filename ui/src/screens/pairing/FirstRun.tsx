@@ -8,13 +8,14 @@ import { useFocusOnMount } from "../../controls/focusOnMount";
 import { Icon } from "../../controls/Icon";
 import { Expression } from "../../glyph/Expression";
 import { KindIcon } from "../../parts/KindIcon";
+import { AgentMark } from "../../parts/Marks";
+import { payLine } from "../../parts/aiEntries";
 import { prefersReducedMotion } from "../../shell/splashTiming";
 import { useStore, type RootStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
-import { AgentLogo } from "./Marks";
 import "./pairing.css";
 import { serviceAddress } from "../../settings";
-import { foundList, payLine, type Step } from "./rules";
+import { foundList, type Step } from "./rules";
 import { HandOff } from "./SignIn";
 
 // The title slides up once the list has been known this long.
@@ -218,11 +219,13 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
               <li class="row" key={item.id}>
                 <div class="row-button">
                   <span class="row-lead">
-                    <AgentLogo id={item.id} name={item.name} size={20} />
+                    <AgentMark id={item.id} name={item.name} />
                   </span>
                   <span class="row-main">
                     <span class="row-name">{item.name}</span>
-                    <span class="row-sub">{payLine(item)}</span>
+                    <span class="row-sub">
+                      {payLine({ known: item, costClass: null, authHint: null })}
+                    </span>
                   </span>
                 </div>
                 <span class="row-trail">
@@ -242,7 +245,7 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
                   <li class="row" key={runtime.id}>
                     <div class="row-button">
                       <span class="row-lead">
-                        <AgentLogo id={runtime.id} name={runtime.displayName} size={20} />
+                        <AgentMark id={runtime.id} name={runtime.displayName} />
                       </span>
                       <span class="row-main">
                         <span class="row-name">{runtime.displayName}</span>
@@ -256,7 +259,7 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
                 <li class="row" key={`u-${agent.id}`}>
                   <div class="row-button">
                     <span class="row-lead">
-                      <AgentLogo id={agent.id} name={agent.displayName} size={20} />
+                      <AgentMark id={agent.id} name={agent.displayName} />
                     </span>
                     <span class="row-main">
                       <span class="row-name">{agent.displayName}</span>

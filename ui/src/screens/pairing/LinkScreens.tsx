@@ -8,7 +8,7 @@ import { useFocusOnMount } from "../../controls/focusOnMount";
 import { ReturnButtons } from "../../controls/ReturnButtons";
 import { useStore } from "../../store/root";
 import "../../styles/dialog.css";
-import { AgentLogo, AppMark, appName } from "./Marks";
+import { AgentMark, AppMark, appName } from "../../parts/Marks";
 import "./pairing.css";
 import { FaithfulText } from "../../parts/FaithfulText";
 import {
@@ -26,7 +26,7 @@ function Card({ card }: { card: WantsCard }): JSX.Element {
     return (
       <div class="wants-card">
         <div class="wants-logos">
-          <AgentLogo id={card.logo} name={card.label} />
+          <AgentMark id={card.logo} name={card.label} />
           <span class="ok-dot" aria-hidden="true" />
         </div>
         <div>
@@ -40,8 +40,8 @@ function Card({ card }: { card: WantsCard }): JSX.Element {
   return (
     <div class="wants-card">
       <div class="wants-logos">
-        <AgentLogo id={card.logo} name={card.label} />
-        {substitute && <AgentLogo id={substitute.id} name={substitute.displayName} />}
+        <AgentMark id={card.logo} name={card.label} />
+        {substitute && <AgentMark id={substitute.id} name={substitute.displayName} />}
       </div>
       <div>
         <p class="wants-title">

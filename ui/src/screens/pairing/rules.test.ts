@@ -8,11 +8,10 @@ import {
   claudeCodeInstallAddress,
   firstRunSteps,
   foundList,
-  payLine,
   substitutesPhrase,
-  suggestions,
   wantsCard,
 } from "./rules";
+import { catalogue } from "../../parts/aiEntries";
 
 const rt = (id: string, displayName: string, authenticated?: boolean | null): Runtime => ({
   id,
@@ -132,15 +131,16 @@ describe("first run", () => {
     expect(foundList(record).kind).toBe(kind);
   });
 
-  it("suggests the served agents with pages, and falls back to the note", () => {
+  it("suggests the catalogue's served agents with pages, and falls back to the note", () => {
     const empty = status({ runtimes: [], unusable: [] });
     const list = foundList(empty);
-    expect(list.kind === "suggest" && list.items.map((s) => s.id)).toEqual([
-      "claude-code",
-      "codex",
-      "ollama",
-    ]);
-    expect(foundList(empty, []).kind).toBe("none");
+    // The panel's own entries, so "Get" opens the same page as on the AIs tab.
+    const served = catalogue.filter((agent) =>
+      ["claude-code", "codex", "ollama"].includes(agent.id),
+    );
+    expect(list).toEqual({ kind: "suggest", items: served });
+    const withoutPages = catalogue.map((agent) => ({ ...agent, url: null }));
+    expect(foundList(empty, withoutPages).kind).toBe("none");
   });
 
   it.each([
@@ -150,14 +150,6 @@ describe("first run", () => {
     ["an unknown asker", { paired: true }, null, "Notes"],
   ])("already serving: %s", (_, change, asking, name) => {
     expect(alsoServing(status(change), asking)).toBe(name);
-  });
-
-  it("an agent that runs on this computer is free; others name their plan", () => {
-    expect(suggestions.map(payLine)).toEqual([
-      "Your Claude plan",
-      "Your ChatGPT plan",
-      "Free · runs on your computer",
-    ]);
   });
 });
 

@@ -2,6 +2,7 @@
 // the AIs that would serve instead, the link's primary button, the first run's steps and its
 // "found" list.
 import type { Runtime, Status, Unusable } from "../../contract";
+import { catalogue, type KnownAgent } from "../../parts/aiEntries";
 
 // Addresses the screens name.
 export const claudeCodeInstallAddress = "https://docs.anthropic.com/en/docs/claude-code";
@@ -102,57 +103,23 @@ export function alsoServing(status: Status | null, asking: { id?: string | null 
   return status.app.name;
 }
 
-// The agents the first run suggests: served here and with a page of their own.
-export interface Suggestion {
-  id: string;
-  name: string;
-  url: string;
-  pays: string;
-  costs: string;
-}
-
-export const suggestions: Suggestion[] = [
-  {
-    id: "claude-code",
-    name: "Claude Code",
-    url: "https://www.anthropic.com/claude-code",
-    pays: "Claude plan",
-    costs: "Your Claude plan",
-  },
-  {
-    id: "codex",
-    name: "Codex CLI",
-    url: "https://developers.openai.com/codex/cli",
-    pays: "ChatGPT plan",
-    costs: "Your ChatGPT plan",
-  },
-  {
-    id: "ollama",
-    name: "Ollama",
-    url: "https://ollama.com/download",
-    pays: "Your computer",
-    costs: "Your computer",
-  },
-];
-
-export const payLine = (s: Suggestion) =>
-  s.pays === "Your computer" ? "Free · runs on your computer" : s.costs;
+// A known agent this computer can serve, with a page to get it from.
+export type Gettable = KnownAgent & { url: string };
 
 export type FoundList =
   | { kind: "unknown" }
-  | { kind: "suggest"; items: Suggestion[] }
+  | { kind: "suggest"; items: Gettable[] }
   | { kind: "none" }
   | { kind: "agents"; runtimes: Runtime[]; unusable: Unusable[] };
 
 // The "found" step's list: placeholders until the runtimes are known; then what is here, or the
-// agents one could get, or a note.
-export function foundList(status: Status | null, catalogue = suggestions): FoundList {
+// known agents one could get (served here, with a page of their own), or a note.
+export function foundList(status: Status | null, known = catalogue): FoundList {
   if (!status || !Array.isArray(status.runtimes)) return { kind: "unknown" };
   const runtimes = status.runtimes;
   const unusable = status.unusable ?? [];
   if (runtimes.length > 0 || unusable.length > 0) return { kind: "agents", runtimes, unusable };
-  const here = new Set([...runtimes, ...unusable].map((r) => r.id));
-  const items = catalogue.filter((s) => !here.has(s.id));
+  const items = known.filter((agent): agent is Gettable => agent.supported && agent.url !== null);
   return items.length > 0 ? { kind: "suggest", items } : { kind: "none" };
 }
 
