@@ -26,14 +26,21 @@ list(APPEND kelo_page_inputs
   ${kelo_page_dir}/index.html ${kelo_page_dir}/package.json ${kelo_page_dir}/package-lock.json
   ${kelo_page_dir}/vite.config.ts ${kelo_page_dir}/tsconfig.json ${kelo_page_dir}/tsconfig.app.json ${kelo_page_dir}/scripts/embed.mjs)
 
-# The build settings the page shows; the page is rebuilt when one changes.
+# The build settings the page shows (cmake/settings.cmake names them), handed to its build through
+# the environment; the page is rebuilt when one changes.
 set(kelo_page_settings ${CMAKE_BINARY_DIR}/page/settings.txt)
-file(CONFIGURE OUTPUT ${kelo_page_settings} CONTENT "KELO_SERVICE_ADDRESS=${KELO_SERVICE_ADDRESS}\n")
+set(kelo_page_environment)
+set(kelo_page_settings_text)
+foreach(name IN LISTS KELO_PAGE_SETTINGS)
+  list(APPEND kelo_page_environment "${name}=${${name}}")
+  string(APPEND kelo_page_settings_text "${name}=${${name}}\n")
+endforeach()
+file(CONFIGURE OUTPUT ${kelo_page_settings} CONTENT "${kelo_page_settings_text}")
 
 # The build writes into this build tree, never into ui/, so build folders don't race each other.
 add_custom_command(
   OUTPUT ${kelo_page_cpp}
-  COMMAND ${CMAKE_COMMAND} -E env KELO_SERVICE_ADDRESS=${KELO_SERVICE_ADDRESS}
+  COMMAND ${CMAKE_COMMAND} -E env ${kelo_page_environment}
           ${KELO_NPM} run --silent build -- --outDir ${kelo_page_dist} --emptyOutDir --logLevel warn
   COMMAND ${KELO_NODE} ${kelo_page_dir}/scripts/embed.mjs ${kelo_page_dist} ${kelo_page_cpp}
   WORKING_DIRECTORY ${kelo_page_dir}

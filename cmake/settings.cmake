@@ -14,6 +14,21 @@ set(KELO_HUB_BASE_ADDRESS "https://huggingface.co" CACHE STRING
     "Model hub web site: scheme and host, no trailing slash")
 set(KELO_HUB_PREFIX "hf.co/" CACHE STRING
     "How the local model runner spells the hub for hub models, followed by a slash")
+# The vendors' pages the panel names: where to get each agent it can serve, and where a link that
+# wants Claude Code says to install it from.
+set(KELO_CLAUDE_CODE_PAGE "https://www.anthropic.com/claude-code" CACHE STRING
+    "Claude Code's product page")
+set(KELO_CLAUDE_CODE_INSTALL_ADDRESS "https://docs.anthropic.com/en/docs/claude-code" CACHE STRING
+    "Where Claude Code's vendor says how to install it")
+set(KELO_CODEX_PAGE "https://developers.openai.com/codex/cli" CACHE STRING
+    "Codex CLI's documentation page")
+set(KELO_OLLAMA_PAGE "https://ollama.com/" CACHE STRING
+    "Ollama's home page, where it is downloaded from")
+
+# The settings the panel's page is built with; each becomes a constant of its code (ui/src/settings.ts).
+set(KELO_PAGE_SETTINGS
+    KELO_SERVICE_ADDRESS KELO_CLAUDE_CODE_PAGE KELO_CLAUDE_CODE_INSTALL_ADDRESS KELO_CODEX_PAGE
+    KELO_OLLAMA_PAGE)
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/settings.hpp.in ${CMAKE_BINARY_DIR}/generated/kelo/settings.hpp @ONLY)
 add_library(kelo_settings INTERFACE)

@@ -1,6 +1,7 @@
 // One entry per AI, installed here or not, worked out from the status record, with the agents
 // this page knows of. The AI screens, the model search and the frame read them.
 import type { ModelInfo, Status } from "../contract";
+import { vendorPages } from "../settings";
 
 export interface KnownAgent {
   id: string;
@@ -48,7 +49,7 @@ export const catalogue: KnownAgent[] = [
     "Claude plan",
     {
       supported: true,
-      url: "https://www.anthropic.com/claude-code",
+      url: vendorPages.claudeCode,
       install: "npm install -g @anthropic-ai/claude-code",
       signIn: "claude auth login",
     },
@@ -61,7 +62,7 @@ export const catalogue: KnownAgent[] = [
     "ChatGPT plan",
     {
       supported: true,
-      url: "https://developers.openai.com/codex/cli",
+      url: vendorPages.codex,
       install: "npm install -g @openai/codex",
       signIn: "codex login",
     },
@@ -74,7 +75,7 @@ export const catalogue: KnownAgent[] = [
     "Your computer",
     {
       supported: true,
-      url: "https://ollama.com/",
+      url: vendorPages.ollama,
       signInNote: "Nothing to sign in to",
       download: true,
     },

@@ -3,9 +3,10 @@
 // "found" list.
 import type { Runtime, Status, Unusable } from "../../contract";
 import { catalogue, type KnownAgent } from "../../parts/aiEntries";
+import { vendorPages } from "../../settings";
 
-// Addresses the screens name.
-export const claudeCodeInstallAddress = "https://docs.anthropic.com/en/docs/claude-code";
+// Where Claude Code's vendor says how to install it.
+export const claudeCodeInstallAddress = vendorPages.claudeCodeInstall;
 
 interface Want {
   label: string;
