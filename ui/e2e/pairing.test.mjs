@@ -229,6 +229,38 @@ describe("pairing screens", () => {
     await context.close();
   });
 
+  it("raises only the first step's elements in, one after another", async () => {
+    const { page, context, problems } = await openPage(browser, server, "", {
+      init: (patch) => {
+        const core = window.__KELO_CORE__;
+        core.status = { ...core.status, ...patch };
+      },
+      arg: fresh,
+    });
+    // The delays of the rises running in the first run's column, one for each element.
+    const rises = () =>
+      page.evaluate(() =>
+        document
+          .getAnimations()
+          .filter((a) => a.animationName === "rise")
+          .map((a) => a.effect.getTiming().delay),
+      );
+    await leaveSplash(page);
+    await heading(page, "Link this computer?");
+    const first = await rises();
+    assert.ok(first.length >= 3, `rises: ${first}`);
+    assert.deepEqual([...new Set(first)].slice(0, 3), [0, 60, 120]);
+
+    await page.getByRole("button", { name: "Not now" }).click();
+    await heading(page, "Looking for AIs");
+    assert.deepEqual(await rises(), []);
+    await page.getByRole("button", { name: "Step 3 of 3" }).click();
+    await heading(page, "Pair your first app");
+    assert.deepEqual(await rises(), []);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
   it("reads the found step's Ready and Get at 4.5:1 or more on their real grounds", async () => {
     const { runtimes: _, ...freshWithAi } = fresh;
     const views = [

@@ -371,9 +371,11 @@ export function FirstRun({ lone = false }: { lone?: boolean }): JSX.Element {
   else if (step === "found") body = <Found {...props} lone={lone} />;
   else body = <Pair {...props} />;
   const flightError = flight?.error ?? null;
+  // Only the first step's elements rise in, one after another; later steps just show.
+  const rises = index === 0 && !(pairing.signedInConfirmation.value && !lone);
   return (
     <main class="first-run">
-      <div class="fr-column" key={handOff ? "handoff" : step}>
+      <div class={rises ? "fr-column fr-rise" : "fr-column"} key={handOff ? "handoff" : step}>
         {body}
         <ErrorLine message={store.errorLine.value} />
         {flightError !== null && flightError !== store.errorLine.value && !handOff && (
