@@ -32,10 +32,13 @@ describe("worker detail line", () => {
     fix.lastLine = "[kelo] something";
     expect(workerDetail(fix, statusSummary(fix))).toBeNull();
   });
-  it("is shown on an unpaired machine where nothing runs", () => {
+  it.each([
+    ["unpaired", { paired: false, running: false, connected: false }],
+    ["paired", { running: false, connected: false }],
+  ])("under a copy without its worker, %s, says what is missing", (_name, change) => {
     const missing = "[kelo] The worker script is missing from this build. Reinstall Kelo.";
-    const idle = make({ paired: false, running: false, connected: false, lastLine: missing });
-    expect(statusSummary(idle).tone).toBe("ok");
+    const idle = make({ ...change, lastLine: missing });
+    expect(statusSummary(idle)).toMatchObject({ tone: "warn", text: "Needs you" });
     expect(workerDetail(idle, statusSummary(idle))).toBe(
       "The worker script is missing from this build. Reinstall Kelo.",
     );

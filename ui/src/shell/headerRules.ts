@@ -4,12 +4,9 @@ import type { Status } from "../contract";
 import type { AppListItem } from "../parts/appList";
 import { isShownAi, type StatusSummary } from "../store/summary";
 
-// The last worker line worth showing when something is wrong, or nothing. An unpaired machine
-// where nothing runs shows it too: that is where the core says why nothing can run here (a copy
-// installed without its worker).
+// The last worker line worth showing when something is wrong, or nothing.
 export function workerDetail(status: Status | null, summary: StatusSummary): string | null {
-  if (summary.fix || !status?.lastLine) return null;
-  if (summary.tone === "ok" && (status.paired || status.running)) return null;
+  if (summary.tone === "ok" || summary.fix || !status?.lastLine) return null;
   const line = status.lastLine.trim();
   if (!line.startsWith("[kelo]")) return null;
   const rest = line.slice("[kelo]".length).trim();

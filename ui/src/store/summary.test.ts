@@ -18,6 +18,17 @@ describe("status summary", () => {
     ],
     ["not paired", make({ paired: false, running: false }), "ok", "Ready", "ready"],
     [
+      "a copy without its worker, not paired",
+      make({
+        paired: false,
+        running: false,
+        lastLine: "[kelo] The bundled Node runtime is missing. Reinstall Kelo.",
+      }),
+      "warn",
+      "Needs you",
+      "attention",
+    ],
+    [
       "signed-out agent",
       make({ unusable: [{ id: "codex", displayName: "Codex" }] }),
       "warn",

@@ -27,6 +27,16 @@ export function statusSummary(status: Status | null): StatusSummary {
       expression: "thinking",
     };
   }
+  // A copy installed without its worker can run nothing, paired or not: the header says so
+  // rather than "Ready", and the core's sentence under it says what is missing.
+  if (workerRuntimeMissing(status)) {
+    return {
+      tone: "warn",
+      text: "Needs you",
+      reason: "This copy of Kelo is missing a part it needs, so nothing can run on this computer.",
+      expression: "attention",
+    };
+  }
   if (status.paused) {
     return {
       tone: "off",
