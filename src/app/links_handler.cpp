@@ -42,16 +42,24 @@ void LinkHandler::handle_link(const KeloLink& link) {
     shell_.show_panel();
     return;
   }
-  if (!memory_.admit(RecentLinkMemory::key(connect->url, connect->nonce))) return;
-  shell_.show_panel();
+  const auto key = RecentLinkMemory::key(connect->url, connect->nonce);
+  // A describe place is taken before the link is remembered: a link left undescribed is not
+  // remembered, so the person's own retry of it is handled as a new arrival.
   for (auto running = describing_->load();;) {
     if (running >= most_describes) {
+      if (memory_.holds(key)) return;
+      shell_.show_panel();
       log::kelo("a connect link was left undescribed: " + std::to_string(running) +
                 " are being described already");
       return;
     }
     if (describing_->compare_exchange_weak(running, running + 1)) break;
   }
+  if (!memory_.admit(key)) {
+    --*describing_;
+    return;
+  }
+  shell_.show_panel();
   runtime_.spawn(describe_in_place(worker_, *connect, describing_));
 }
 

@@ -29,7 +29,12 @@ class RecentLinkMemory {
   // ago, or when the time since cannot be told (the clock went back).
   bool admit(const std::string& key);
 
+  // Whether `admit` would drop a link with `key` now; remembers nothing.
+  bool holds(const std::string& key);
+
  private:
+  bool holds_locked(const std::string& key, std::chrono::milliseconds now) const;
+
   std::shared_ptr<Clock> clock_;
   std::mutex mutex_;
   std::optional<std::string> last_key_;

@@ -272,6 +272,27 @@ TEST_F(Handling, AtMostFourDescribesRunAtOnce) {
   EXPECT_TRUE(held.wait_for_ended(5));
 }
 
+TEST_F(Handling, ALinkLeftUndescribedIsNotRememberedSoItsRetryIsHandled) {
+  HeldWorker held;
+  LinkHandler h(shell, held, runtime, clock);
+  const auto link_to = [](int n) {
+    return "kelo://revivev?url=https%3A%2F%2Fb" + std::to_string(n) +
+           ".example%2F&nonce=" + nonce43;
+  };
+  for (int n = 1; n <= 4; ++n) h.handle({link_to(n)}, LinkArrival::link_handler);
+  ASSERT_EQ(held.wait_for_started(4).size(), 4u);
+  h.handle({link_to(5)}, LinkArrival::link_handler);
+  // The person opens the same link again at once: it is handled anew (the panel comes forward
+  // again), not dropped as a repeat of a link that was never described.
+  h.handle({link_to(5)}, LinkArrival::link_handler);
+  EXPECT_EQ(shell.panel_operations().size(), 6u);
+  // A link that was described is still remembered.
+  h.handle({link_to(4)}, LinkArrival::link_handler);
+  EXPECT_EQ(shell.panel_operations().size(), 6u);
+  held.open_gate();
+  EXPECT_TRUE(held.wait_for_ended(4));
+}
+
 TEST_F(Handling, TheFirstKeloLinkAmongTheArgumentsIsTheOneHandled) {
   const std::string other = "kelo://revivev?url=https%3A%2F%2Fother.example%2F&want=gpt";
   handler.handle({"--flag", other, link}, LinkArrival::launch_arguments);
