@@ -32,6 +32,7 @@ struct FakeState {
   std::vector<std::string> scripts;
   std::vector<std::string> navigated;
   std::vector<Json> posted;
+  std::vector<std::string> posted_text;
   double zoom = 1.0;
 };
 
@@ -45,6 +46,7 @@ class FakeWebView final : public WebView {
   }
   void navigate(std::string uri) override { state_.navigated.push_back(std::move(uri)); }
   void post_message(std::string json) override {
+    state_.posted_text.push_back(json);
     auto parsed = parse_whole(json);
     ASSERT_TRUE(parsed) << json;
     state_.posted.push_back(std::move(*parsed));
@@ -171,6 +173,10 @@ TEST_F(PageHostTest, EventsSentBeforeThePageListensArriveInOrderOnceItDoes) {
   EXPECT_TRUE(events[1].at("payload").is_null());
   EXPECT_EQ(events[2].at("payload"), "a1");
   EXPECT_EQ(events[3].at("name"), "kelo://update-ready");
+  // A record's members reach the page in the order they were written.
+  EXPECT_NE(view_.posted_text[0].find(R"("payload":{"running":true,"paired":false})"),
+            std::string::npos)
+      << view_.posted_text[0];
 }
 
 TEST_F(PageHostTest, APageLoadedAgainGetsTheEventsHeldForItAndNoAnswerMeantForTheOldOne) {
