@@ -8,13 +8,12 @@ import { createServer } from "node:http";
 import { existsSync, readFileSync } from "node:fs";
 import { dirname, extname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { armed, buildAll, enterPanel, launch, out } from "./harness.mjs";
+import { armed, buildAll, coreDir, dist, enterPanel, launch } from "./harness.mjs";
 
 const ui = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 const bridgeScript = join(ui, "..", "src", "shell", "win32", "bridge.js");
 const answers = JSON.parse(readFileSync(join(ui, "scripts", "page-answers.json"), "utf8"));
-const dist = join(out, "dist");
-const coreScript = join(out, "core", "core.js");
+const coreScript = join(coreDir, "core.js");
 
 // The answer the shell gives for an address's path: the table's status, content type and
 // headers, in its order; the path without its query, the empty path the entry; a path that is
