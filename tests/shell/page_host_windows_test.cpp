@@ -322,6 +322,9 @@ TEST(WebView2Loader, WithoutARuntimeTheEnvironmentFailsAsMissingRuntime) {
   GetTempPathW(MAX_PATH, temp);
   const auto folder = std::filesystem::path(temp) / L"kelo-webview2-test";
   std::filesystem::create_directories(folder);
+  // A debugging port asked for through the environment is not opened.
+  SetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS",
+                          L"--remote-debugging-port=9222");
   std::optional<PageHostFailure> failure;
   bool made = false;
   PageHostOptions options;
@@ -332,6 +335,7 @@ TEST(WebView2Loader, WithoutARuntimeTheEnvironmentFailsAsMissingRuntime) {
                      if (!host) failure = host.error();
                    });
   ASSERT_TRUE(pump_until([&] { return made; }));
+  EXPECT_EQ(GetEnvironmentVariableW(L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", nullptr, 0), 0u);
   ASSERT_TRUE(failure);
   EXPECT_TRUE(failure->runtime_missing) << failure->sentence;
   EXPECT_EQ(static_cast<unsigned long>(failure->hresult), 0x80070002ul);

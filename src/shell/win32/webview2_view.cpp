@@ -415,6 +415,16 @@ void make_webview2_view(HWND panel, const std::filesystem::path& user_data_folde
                                          "finding the web view's maker in the loader")));
     return;
   }
+#ifndef KELO_AUTOMATION
+  // The loader reads these from the environment and lets them override what is asked for here:
+  // another browser build, another data folder, or switches such as a remote-debugging port,
+  // which would open the page (and through it the commands) to any program on this computer.
+  for (const wchar_t* name :
+       {L"WEBVIEW2_ADDITIONAL_BROWSER_ARGUMENTS", L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
+        L"WEBVIEW2_USER_DATA_FOLDER", L"WEBVIEW2_RELEASE_CHANNEL_PREFERENCE"}) {
+    SetEnvironmentVariableW(name, nullptr);
+  }
+#endif
   ComPtr<ICoreWebView2EnvironmentOptions> options;
   options.Attach(new EnvironmentOptions(sdk_browser_version));
   const auto environment_made = callback<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
