@@ -352,6 +352,8 @@ TEST(WebView2Loader, WithoutARuntimeTheEnvironmentFailsAsMissingRuntime) {
   EXPECT_NE(no_loader->sentence.find("WebView2Loader.dll"), std::string::npos);
   DestroyWindow(panel);
   CoUninitialize();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -42,7 +42,9 @@ class PageHost {
   using Made = std::function<void(std::expected<std::unique_ptr<PageHost>, PageHostFailure>)>;
 
   // Loads WebView2Loader.dll from beside the program, makes the environment and the view as a
-  // child of `panel`, and starts loading the page. `made` runs once, on the UI thread.
+  // child of `panel`, and starts loading the page. `made` runs once, on the UI thread: before
+  // `create` returns when the loader cannot be used, later otherwise. The view fills nothing
+  // until the first `fit`.
   static void create(HWND panel, PageHostOptions options, Made made);
 
   // The same page host over a view already made (the WebView2 adapter's, or a test's fake):
