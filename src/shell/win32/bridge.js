@@ -41,7 +41,8 @@
       const entry = waiting.get(message.id);
       if (!entry) return;
       waiting.delete(message.id);
-      if (Object.prototype.hasOwnProperty.call(message, "error")) entry.reject(sentence(message.error));
+      if (Object.prototype.hasOwnProperty.call(message, "error"))
+        entry.reject(sentence(message.error));
       else entry.resolve(message.ok);
     } else if (message.kind === "event" && typeof message.name === "string") {
       deliver(message.name, message.payload);
@@ -53,7 +54,12 @@
         const id = ++last;
         waiting.set(id, { resolve, reject });
         try {
-          host.postMessage({ kind: "invoke", id, name: String(name), args: args === undefined ? {} : args });
+          host.postMessage({
+            kind: "invoke",
+            id,
+            name: String(name),
+            args: args === undefined ? {} : args,
+          });
         } catch (failure) {
           waiting.delete(id);
           reject(sentence(failure));
