@@ -1,13 +1,17 @@
 # The panel's page: the production build of ui/, compressed into a generated source so the
 # program always carries the current page (no files are read from disk at run time).
 #
-# kelo_page exposes src/shell/page_assets.hpp. The page is rebuilt whenever its sources, its
-# lock file or its build settings change. Its packages come from `npm ci` in ui/ (scripts/deps).
+# kelo_page exposes src/shell/page_assets.hpp and the answers the page is served with
+# (ui/scripts/page-answers.json). The page is built once for every build folder of this checkout,
+# into KELO_PAGE_BUILD_DIR (cmake/build-page.cmake, under a lock), and only again when its
+# sources, its lock file or its build settings change; each build folder embeds that build. Its
+# packages come from `npm ci` in ui/ (scripts/deps).
 find_program(KELO_NPM npm REQUIRED)
 find_program(KELO_NODE node REQUIRED)
 
+set(KELO_PAGE_BUILD_DIR ${CMAKE_SOURCE_DIR}/build/page CACHE PATH
+    "Where the page's production build is made once for every build folder")
 set(kelo_page_dir ${CMAKE_SOURCE_DIR}/ui)
-set(kelo_page_dist ${CMAKE_BINARY_DIR}/page/dist)
 set(kelo_page_cpp ${CMAKE_BINARY_DIR}/page/page_assets.cpp)
 
 # The page's build tools come from npm; without them the build would stop much later, deep in
@@ -20,32 +24,27 @@ if(NOT EXISTS ${kelo_page_dir}/node_modules/.bin/tsc OR NOT EXISTS ${kelo_page_d
   endif()
 endif()
 
-file(GLOB_RECURSE kelo_page_inputs CONFIGURE_DEPENDS
-  ${kelo_page_dir}/src/* ${kelo_page_dir}/public/*)
-list(APPEND kelo_page_inputs
-  ${kelo_page_dir}/index.html ${kelo_page_dir}/package.json ${kelo_page_dir}/package-lock.json
-  ${kelo_page_dir}/vite.config.ts ${kelo_page_dir}/tsconfig.json ${kelo_page_dir}/tsconfig.app.json ${kelo_page_dir}/scripts/embed.mjs)
+# The same list cmake/build-page.cmake fingerprints.
+include(${CMAKE_SOURCE_DIR}/cmake/page-inputs.cmake)
+kelo_page_inputs(${kelo_page_dir} kelo_page_inputs)
 
 # The build settings the page shows (cmake/settings.cmake names them), handed to its build through
 # the environment; the page is rebuilt when one changes.
 set(kelo_page_settings ${CMAKE_BINARY_DIR}/page/settings.txt)
-set(kelo_page_environment)
 set(kelo_page_settings_text)
 foreach(name IN LISTS KELO_PAGE_SETTINGS)
-  list(APPEND kelo_page_environment "${name}=${${name}}")
   string(APPEND kelo_page_settings_text "${name}=${${name}}\n")
 endforeach()
 file(CONFIGURE OUTPUT ${kelo_page_settings} CONTENT "${kelo_page_settings_text}")
 
-# The build writes into this build tree, never into ui/, so build folders don't race each other.
 add_custom_command(
   OUTPUT ${kelo_page_cpp}
-  COMMAND ${CMAKE_COMMAND} -E env ${kelo_page_environment}
-          ${KELO_NPM} run --silent build -- --outDir ${kelo_page_dist} --emptyOutDir --logLevel warn
-  COMMAND ${KELO_NODE} ${kelo_page_dir}/scripts/embed.mjs ${kelo_page_dist} ${kelo_page_cpp}
-  WORKING_DIRECTORY ${kelo_page_dir}
-  DEPENDS ${kelo_page_inputs} ${kelo_page_settings} ${kelo_page_dir}/buildSettings.mjs
-  COMMENT "Building and embedding the panel's page"
+  COMMAND ${CMAKE_COMMAND} -DUI=${kelo_page_dir} -DOUT=${KELO_PAGE_BUILD_DIR} -DNPM=${KELO_NPM}
+          -DNODE=${KELO_NODE} -DSETTINGS=${kelo_page_settings} -DCPP=${kelo_page_cpp}
+          -P ${CMAKE_SOURCE_DIR}/cmake/build-page.cmake
+  DEPENDS ${kelo_page_inputs} ${kelo_page_settings} ${CMAKE_SOURCE_DIR}/cmake/build-page.cmake
+          ${CMAKE_SOURCE_DIR}/cmake/page-inputs.cmake
+  COMMENT "Building (when it changed) and embedding the panel's page"
   VERBATIM)
 
 if(KELO_FUZZ)

@@ -2,7 +2,7 @@
 // security policy, and opens it in Debian's Chromium through playwright-core.
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { copyFileSync, mkdirSync, readFileSync, existsSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, existsSync, rmSync } from "node:fs";
 import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
@@ -11,8 +11,12 @@ import AxeBuilder from "@axe-core/playwright";
 
 const ui = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 export const out = resolve(process.env.KELO_PAGE_E2E_OUT ?? join(ui, "..", "build", "page-e2e"));
-const dist = join(out, "dist");
-const coreDir = join(out, "core");
+// Each test file runs in a process of its own, all at once: each builds into a folder of its own,
+// so no file's build empties the page another is showing.
+const run = join(out, "runs", String(process.pid));
+export const dist = join(run, "dist");
+export const coreDir = join(run, "core");
+process.on("exit", () => rmSync(run, { recursive: true, force: true }));
 export const shots = join(out, "screenshots");
 // Set by `npm run screens`: where the README's gallery of screens is written.
 const gallery = process.env.KELO_SCREENS_DIR ? resolve(process.env.KELO_SCREENS_DIR) : null;
