@@ -10,6 +10,9 @@
 //   surrogates, the default-ignorable fillers (U+115F, U+1160, U+3164, U+FFA0, variation
 //   selectors) and the blank Braille pattern. A text-or-emoji selector straight after an emoji
 //   is the one exception: it only picks how that emoji looks.
+// - A word that mixes letters of two look-alike scripts (Latin, Greek, Cyrillic, Armenian,
+//   Cherokee) has its foreign letters shown as code points too ("g[U+0456]thub"): the word's
+//   own script is the one most of its letters are in (Latin when that is even).
 // - In code (commands, paths) each stretch of right-to-left letters is isolated on its own, so
 //   it reads the right way round but cannot swap the order of the operators around it.
 export type Piece =
@@ -22,6 +25,48 @@ const emojiBase = /[\p{Extended_Pictographic}#*0-9]/u;
 const rightToLeft =
   /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}]/u;
 const mark = /\p{M}/u;
+
+const lookAlikeScripts: [string, RegExp][] = [
+  ["Latin", /\p{Script=Latin}/u],
+  ["Greek", /\p{Script=Greek}/u],
+  ["Cyrillic", /\p{Script=Cyrillic}/u],
+  ["Armenian", /\p{Script=Armenian}/u],
+  ["Cherokee", /\p{Script=Cherokee}/u],
+];
+const letter = /\p{L}/u;
+const wordChar = /[\p{L}\p{M}\p{N}]/u;
+
+const scriptOf = (char: string): string | null =>
+  letter.test(char) ? (lookAlikeScripts.find(([, test]) => test.test(char))?.[0] ?? null) : null;
+
+// The positions of the letters that are foreign to the word they stand in.
+function foreignLetters(chars: string[]): Set<number> {
+  const foreign = new Set<number>();
+  let start = 0;
+  while (start < chars.length) {
+    if (!wordChar.test(chars[start]!)) {
+      start += 1;
+      continue;
+    }
+    let end = start;
+    const counts = new Map<string, number>();
+    for (; end < chars.length && wordChar.test(chars[end]!); end += 1) {
+      const script = scriptOf(chars[end]!);
+      if (script !== null) counts.set(script, (counts.get(script) ?? 0) + 1);
+    }
+    if (counts.size > 1) {
+      let base = "Latin";
+      let most = counts.get(base) ?? 0;
+      for (const [script, count] of counts) if (count > most) [base, most] = [script, count];
+      for (let i = start; i < end; i += 1) {
+        const script = scriptOf(chars[i]!);
+        if (script !== null && script !== base) foreign.add(i);
+      }
+    }
+    start = end;
+  }
+  return foreign;
+}
 
 // "U+202E": the code point in upper-case hex, at least four digits.
 export const codePointName = (char: string): string =>
@@ -36,6 +81,7 @@ const isLetterRtl = (char: string) => rightToLeft.test(char) && !hidden.test(cha
 // The pieces of `value`; `code` isolates right-to-left stretches (for commands and paths).
 export function faithfulPieces(value: string, code = false): Piece[] {
   const chars = Array.from(value);
+  const foreign = foreignLetters(chars);
   const pieces: Piece[] = [];
   const addText = (kind: "text" | "gap" | "rtl", text: string) => {
     const last = pieces.at(-1);
@@ -56,7 +102,7 @@ export function faithfulPieces(value: string, code = false): Piece[] {
       while (chars[end] === " ") end += 1;
       addText(end - i > 1 ? "gap" : "text", " ".repeat(end - i));
       i = end;
-    } else if (!shownAsIs(char, chars[i - 1])) {
+    } else if (!shownAsIs(char, chars[i - 1]) || foreign.has(i)) {
       pieces.push({ kind: "escape", text: codePointName(char) });
       i += 1;
     } else if (code && isLetterRtl(char)) {
