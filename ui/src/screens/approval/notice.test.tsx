@@ -36,6 +36,7 @@ describe("request notification", () => {
     const cases: [ApprovalRequest, string][] = [
       [approvalRequests.read, "Notes · Read ~/notes/todo.md"],
       [approvalRequests.folder, "Notes · ~/projects/site"],
+      [approvalRequests.pick, "Notes"],
       [{ ...approvalRequests.read, app: "  " }, "An app you paired · Read ~/notes/todo.md"],
       [
         { ...approvalRequests.described, input: { command: "make\n\tall   &&\r\nmake  test" } },

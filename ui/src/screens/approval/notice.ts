@@ -12,6 +12,7 @@ import {
   cut,
   folderOf,
   isFolderRequest,
+  isPickRequest,
   summaryOf,
   titleOf,
   type Home,
@@ -27,10 +28,14 @@ const foldedSpace = /[^\S\uFEFF\u2028\u2029]+/g;
 // "<asker> · <summary>" on one line: paths home-shortened, runs of white space as one space,
 // hidden characters and foreign letters named by their code points.
 export function noticeBody(request: RequestView, home: Home): string {
-  const summary = isFolderRequest(request)
-    ? (folderOf(request, home) ?? "")
-    : summaryOf(request, home);
-  const line = showHidden(`${asker(request)} · ${summary}`.replace(foldedSpace, " ").trim());
+  // A folder to choose has nothing to sum up: the person chooses it.
+  const summary = isPickRequest(request)
+    ? null
+    : isFolderRequest(request)
+      ? (folderOf(request, home) ?? "")
+      : summaryOf(request, home);
+  const said = summary === null ? asker(request) : `${asker(request)} · ${summary}`;
+  const line = showHidden(said.replace(foldedSpace, " ").trim());
   return cut(line, bodyCut);
 }
 
