@@ -565,7 +565,7 @@ describe("consent dialog, second review", () => {
       "https://evil.example/c?k=SECRET",
     );
     assert.equal(
-      await page.locator(".facts-also").innerText(),
+      await page.locator(".facts-row.asked").innerText(),
       'Also sent\n"file_path"\nhttps://docs.python.org/3/',
     );
     await noViolations(page, "decoy key");
@@ -612,10 +612,7 @@ describe("consent dialog, second review", () => {
     assert.equal(await escape.innerText(), "U+0456");
     const box = await escape.boundingBox();
     assert.ok(box.width > 10 && box.height > 8, JSON.stringify(box));
-    assert.equal(
-      await page.locator(".facts-hosts").innerText(),
-      "Host in ASCII: xn--gthub-n2e.com",
-    );
+    assert.equal(await page.locator(".facts-host").innerText(), "Host in ASCII: xn--gthub-n2e.com");
     await noViolations(page, "look-alike host");
     await shoot(page, "approval-look-alike");
     assert.deepEqual(problems, []);

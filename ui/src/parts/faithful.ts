@@ -26,44 +26,30 @@ const rightToLeft =
   /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}]/u;
 const mark = /\p{M}/u;
 
-const lookAlikeScripts: [string, RegExp][] = [
-  ["Latin", /\p{Script=Latin}/u],
-  ["Greek", /\p{Script=Greek}/u],
-  ["Cyrillic", /\p{Script=Cyrillic}/u],
-  ["Armenian", /\p{Script=Armenian}/u],
-  ["Cherokee", /\p{Script=Cherokee}/u],
-];
-const letter = /\p{L}/u;
+const lookAlikeScripts = ["Latin", "Greek", "Cyrillic", "Armenian", "Cherokee"].map(
+  (name) => new RegExp(`\\p{Script=${name}}`, "u"),
+);
 const wordChar = /[\p{L}\p{M}\p{N}]/u;
 
-const scriptOf = (char: string): string | null =>
-  letter.test(char) ? (lookAlikeScripts.find(([, test]) => test.test(char))?.[0] ?? null) : null;
+// The look-alike script of a letter, by its place in the list; -1 for any other character.
+const scriptOf = (char: string) => lookAlikeScripts.findIndex((script) => script.test(char));
 
-// The positions of the letters that are foreign to the word they stand in.
+// The positions of the letters foreign to the word they stand in: the word's own script is the
+// one most of its letters are in (Latin when that is even).
 function foreignLetters(chars: string[]): Set<number> {
   const foreign = new Set<number>();
-  let start = 0;
-  while (start < chars.length) {
-    if (!wordChar.test(chars[start]!)) {
-      start += 1;
-      continue;
-    }
-    let end = start;
-    const counts = new Map<string, number>();
-    for (; end < chars.length && wordChar.test(chars[end]!); end += 1) {
+  for (let start = 0, end = 0; start < chars.length; start = end + 1) {
+    const counts = [0, 0, 0, 0, 0];
+    for (end = start; end < chars.length && wordChar.test(chars[end]!); end += 1) {
       const script = scriptOf(chars[end]!);
-      if (script !== null) counts.set(script, (counts.get(script) ?? 0) + 1);
+      if (script >= 0) counts[script]! += 1;
     }
-    if (counts.size > 1) {
-      let base = "Latin";
-      let most = counts.get(base) ?? 0;
-      for (const [script, count] of counts) if (count > most) [base, most] = [script, count];
-      for (let i = start; i < end; i += 1) {
-        const script = scriptOf(chars[i]!);
-        if (script !== null && script !== base) foreign.add(i);
-      }
+    if (counts.filter(Boolean).length < 2) continue;
+    const own = counts.indexOf(Math.max(...counts));
+    for (let i = start; i < end; i += 1) {
+      const script = scriptOf(chars[i]!);
+      if (script >= 0 && script !== own) foreign.add(i);
     }
-    start = end;
   }
   return foreign;
 }

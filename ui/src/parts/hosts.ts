@@ -2,29 +2,27 @@
 // ASCII form ("xn--…"), which is what shows a look-alike letter for what it is: the link screen
 // names a broker by it, and the consent dialog puts it beside a command or an address.
 
-// The host of an address (lower case, international names in their ASCII form, the port kept);
-// null when it does not parse as an address with a host.
-export function hostOf(address: string | null | undefined): string | null {
+const parse = (text: string): URL | null => {
   try {
-    const host = new URL((address ?? "").trim()).host;
-    return host === "" ? null : host;
+    return new URL(text);
   } catch {
     return null;
   }
-}
+};
+
+// The host of an address (lower case, international names in their ASCII form, the port kept);
+// null when it does not parse as an address with a host.
+export const hostOf = (address: string | null | undefined): string | null =>
+  parse((address ?? "").trim())?.host || null;
 
 // Where a connect link connects, as the link screen shows it under the name the link claims: the
 // host of the address, with the scheme when it is not https; an address that does not parse is
 // shown as it came.
 export function brokerHost(address: string | null): string {
   const text = (address ?? "").trim();
-  let url: URL;
-  try {
-    url = new URL(text);
-  } catch {
-    return text === "" ? "(no address)" : text;
-  }
-  if (url.host === "") return text;
+  const url = parse(text);
+  if (!url) return text || "(no address)";
+  if (!url.host) return text;
   return url.protocol === "https:" ? url.host : `${url.protocol}//${url.host}`;
 }
 
@@ -45,14 +43,9 @@ export function asciiHosts(text: string): AsciiHost[] {
   for (const [run] of text.matchAll(nameRun)) {
     const shown = run.replace(/^[.-]+|[.-]+$/g, "");
     if (!shown.includes(".") || !beyondAscii.test(shown)) continue;
-    if (found.some((host) => host.shown === shown)) continue;
-    let ascii: string;
-    try {
-      ascii = new URL(`http://${shown}/`).hostname;
-    } catch {
-      continue;
-    }
-    if (ascii !== shown && !beyondAscii.test(ascii)) found.push({ shown, ascii });
+    const ascii = parse(`http://${shown}/`)?.hostname;
+    if (ascii && !beyondAscii.test(ascii) && !found.some((host) => host.shown === shown))
+      found.push({ shown, ascii });
   }
   return found;
 }

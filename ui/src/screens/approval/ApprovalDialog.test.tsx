@@ -384,9 +384,9 @@ describe("approval dialog", () => {
 
 describe("what the dialog names", () => {
   const alsoSent = () =>
-    [...document.querySelectorAll(".facts-also dl > div")].map((row) => [
-      row.querySelector("dt")!.textContent,
-      row.querySelector("dd .facts-value")!.textContent,
+    [...document.querySelectorAll(".facts-row.asked")].map((row) => [
+      row.querySelector(".sent-key")!.textContent,
+      row.querySelector(".facts-value")!.textContent,
     ]);
 
   it("names the address a fetch goes to, and a decoy under another key only beside it", async () => {
@@ -416,7 +416,7 @@ describe("what the dialog names", () => {
     expect(subject().textContent).toBe(shown);
     expect(alsoSent()).toEqual(also);
     if (change.tool === "NotebookEdit") {
-      const beside = document.querySelector(".facts-beside")!;
+      const beside = document.querySelector(".facts-row")!;
       expect(beside.textContent).toBe("Writesimport os");
       expect(document.querySelector(".facts")!.textContent).not.toContain("c-1");
     }
@@ -445,7 +445,7 @@ describe("what the dialog names", () => {
     expect([...subject().querySelectorAll(".ft-esc")].map((e) => e.textContent)).toEqual([
       "U+0456",
     ]);
-    expect(document.querySelector(".facts-hosts")!.textContent).toBe(
+    expect(document.querySelector(".facts-host")!.textContent).toBe(
       "Host in ASCII: xn--gthub-n2e.com",
     );
   });

@@ -30,7 +30,6 @@ import {
   shortCwd,
   titleOf,
   writeAsked,
-  type Detail,
   type FactValue,
   type Fold,
 } from "./rules";
@@ -75,34 +74,31 @@ function Said({ who, words }: { who: string; words: string }): JSX.Element {
 
 // A value from the request, folded when it is long or of many lines, with a toggle that says
 // how many lines the fold hides; opened, it scrolls in a box of its own, so the answers stay on
-// screen whatever it holds.
+// screen whatever it holds. `name` names the toggle after its row.
 function Folded(props: {
   id: string;
   value: string;
   fold: Fold | null;
-  more: string;
-  less: string;
+  more?: string;
+  less?: string;
   name?: string;
+  whole: string;
 }): JSX.Element {
-  const { id, value, fold } = props;
+  const { id, value, fold, more = "Show more", less = "Show less", name } = props;
   const [open, setOpen] = useState(false);
-  const label = fold && (open ? props.less : moreLabel(fold, props.more));
+  const label = fold && (open ? less : moreLabel(fold, more));
   return (
     <>
-      <div id={id} class="facts-value">
-        <FaithfulText
-          value={fold === null || open ? value : fold.shown}
-          code
-          class={open ? "facts-whole" : undefined}
-        />
+      <div id={id} class={open ? props.whole : undefined}>
+        <FaithfulText value={fold === null || open ? value : fold.shown} code />
       </div>
-      {fold !== null && (
+      {fold && (
         <button
           type="button"
           class="text-btn"
           aria-expanded={open}
           aria-controls={id}
-          aria-label={props.name && `${label} of ${props.name}`}
+          aria-label={name && `${label} of ${name}`}
           onClick={() => setOpen(!open)}
         >
           {label}
@@ -112,17 +108,25 @@ function Folded(props: {
   );
 }
 
-// The ASCII form of each host in a value whose name holds letters beyond it.
-function Hosts({ value }: { value: FactValue }): JSX.Element | null {
-  if (value.hosts.length === 0) return null;
+// A value of the facts box, then the ASCII form of each host in it whose name holds letters
+// beyond ASCII.
+function Fact({ id, fact, name }: { id: string; fact: FactValue; name?: string }) {
   return (
-    <ul class="facts-hosts">
-      {value.hosts.map((host) => (
-        <li key={host.ascii}>
+    <div class="facts-value">
+      <Folded
+        id={id}
+        value={fact.value}
+        fold={fact.fold}
+        name={name}
+        whole="facts-whole"
+        {...(name ? {} : { less: "Hide command" })}
+      />
+      {fact.hosts.map((host) => (
+        <p class="facts-host" key={host.ascii}>
           Host in ASCII: <FaithfulText value={host.ascii} code inline />
-        </li>
+        </p>
       ))}
-    </ul>
+    </div>
   );
 }
 
@@ -144,65 +148,34 @@ function Facts({ request }: { request: ApprovalRequest }): JSX.Element | null {
     );
   }
   const facts = factsOf(request, home.value);
-  const subject = facts.subject;
+  const firstKey = facts.rows.findIndex((row) => row.key);
   return (
     <div class="facts">
       <div class="facts-key">{facts.key}</div>
-      {subject === null ? (
+      {facts.subject ? (
+        <Fact id="approval-subject" fact={facts.subject} />
+      ) : (
         <div class="facts-value" id="approval-subject">
           (nothing was sent)
         </div>
-      ) : (
-        <>
-          <Folded
-            id="approval-subject"
-            value={subject.value}
-            fold={subject.fold}
-            more="Show more"
-            less="Hide command"
-          />
-          <Hosts value={subject} />
-        </>
       )}
-      {facts.beside.map((row, index) => (
-        <div class="facts-beside" key={row.label}>
-          <div class="facts-key">{row.label}</div>
-          <Folded
-            id={`approval-beside-${index}`}
-            value={row.value}
-            fold={row.fold}
-            more="Show more"
-            less="Show less"
-            name={row.label}
+      {facts.rows.map((row, index) => (
+        <div class={row.key ? "facts-row asked" : "facts-row"} key={index}>
+          {index === firstKey && <div class="facts-key">Also sent</div>}
+          {row.key ? (
+            <div class="sent-key">
+              "<FaithfulText value={row.label} code inline />"
+            </div>
+          ) : (
+            <div class="facts-key">{row.label}</div>
+          )}
+          <Fact
+            id={`approval-fact-${index}`}
+            fact={row}
+            name={row.key ? `"${row.label}"` : row.label}
           />
-          <Hosts value={row} />
         </div>
       ))}
-      {facts.alsoSent.length > 0 && (
-        <div class="facts-also">
-          <div class="facts-key">Also sent</div>
-          <dl>
-            {facts.alsoSent.map((row, index) => (
-              <div key={index}>
-                <dt class="sent-key">
-                  "<FaithfulText value={row.key} code inline />"
-                </dt>
-                <dd>
-                  <Folded
-                    id={`approval-also-${index}`}
-                    value={row.value}
-                    fold={row.fold}
-                    more="Show more"
-                    less="Show less"
-                    name={`"${row.key}"`}
-                  />
-                  <Hosts value={row} />
-                </dd>
-              </div>
-            ))}
-          </dl>
-        </div>
-      )}
       {facts.description !== null && <Said who={asker(request)} words={facts.description} />}
     </div>
   );
@@ -253,34 +226,6 @@ function Points({ request, remember }: { request: ApprovalRequest; remember: boo
   );
 }
 
-// One value of the details list: longer than the cut or of many lines, it folds, and opens
-// whole in a scrolling box.
-function DetailValue({ row, index }: { row: Detail; index: number }): JSX.Element {
-  const [open, setOpen] = useState(false);
-  const fold = foldOf(row.value, detailCut);
-  const id = `approval-detail-${index}`;
-  const label = fold && (open ? "Show less" : moreLabel(fold, "Show all"));
-  return (
-    <dd>
-      <div id={id} class={open ? "sent-whole" : undefined}>
-        <FaithfulText value={fold !== null && !open ? fold.shown : row.value} code />
-      </div>
-      {fold !== null && (
-        <button
-          type="button"
-          class="text-btn"
-          aria-expanded={open}
-          aria-controls={id}
-          aria-label={`${label} of ${row.key ? `"${row.label}"` : row.label}`}
-          onClick={() => setOpen(!open)}
-        >
-          {label}
-        </button>
-      )}
-    </dd>
-  );
-}
-
 function Details({ request }: { request: ApprovalRequest }): JSX.Element {
   const { home } = useStore();
   const [open, setOpen] = useState(false);
@@ -305,7 +250,16 @@ function Details({ request }: { request: ApprovalRequest }): JSX.Element {
             ) : (
               <dt>{row.label}</dt>
             )}
-            <DetailValue row={row} index={index} />
+            <dd>
+              <Folded
+                id={`approval-detail-${index}`}
+                value={row.value}
+                fold={foldOf(row.value, detailCut)}
+                more="Show all"
+                name={row.key ? `"${row.label}"` : row.label}
+                whole="sent-whole"
+              />
+            </dd>
           </div>
         ))}
       </dl>

@@ -143,8 +143,8 @@ describe("facts box", () => {
     return {
       key: facts.key,
       subject: facts.subject?.value ?? null,
-      beside: facts.beside.map((row) => [row.label, row.value]),
-      alsoSent: facts.alsoSent.map((row) => [row.key, row.value]),
+      beside: facts.rows.filter((row) => !row.key).map((row) => [row.label, row.value]),
+      alsoSent: facts.rows.filter((row) => row.key).map((row) => [row.label, row.value]),
       description: facts.description,
     };
   };

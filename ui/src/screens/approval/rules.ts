@@ -265,17 +265,22 @@ const factValue = (value: string): FactValue => ({
   hosts: asciiHosts(value),
 });
 
+// One row of the facts box beside the subject: under the dialog's own word (a search's folder,
+// what a tool writes) or, with `key` true, under the asker's own key, for every other value that
+// names a place or a command: shown so a tool that reads it is not hidden, never in the
+// subject's place.
+export interface FactRow extends FactValue {
+  label: string;
+  key: boolean;
+}
+
 // The facts box of a single-call request.
 export interface Facts {
   key: string;
   // What the tool acts on (paths home-shortened), else the first value sent; null when nothing
   // was sent.
   subject: FactValue | null;
-  // Beside it, in the dialog's words: the folder a search looks in, what a tool writes.
-  beside: (FactValue & { label: string })[];
-  // Every other value that names a place or a command, under the asker's own key: shown so a
-  // tool that reads it is not hidden, and never in the subject's place.
-  alsoSent: (FactValue & { key: string })[];
+  rows: FactRow[];
   // The asker's own words, shown under the value and attributed to the asker.
   description: string | null;
 }
@@ -290,30 +295,28 @@ export function factsOf(request: RequestView, home: Home): Facts {
         ? null
         : firstValueOf(request, home)
       : shownValue(subject.key, subject.value, home);
-  const beside: Facts["beside"] = [];
-  const besideKeys = new Set<string>();
+  const rows: FactRow[] = [];
+  const besideKeys = ["description", subject?.key];
   const path = input.path;
   if (searchTools.has(tool) && nonBlank(path)) {
-    beside.push({ label: "Folder", ...factValue(shortenHome(path, home)) });
-    besideKeys.add("path");
+    rows.push({ label: "Folder", key: false, ...factValue(shortenHome(path, home)) });
+    besideKeys.push("path");
   }
   const writtenKey = writtenKeys.get(tool);
-  const written = writtenKey === undefined ? undefined : input[writtenKey];
-  if (writtenKey !== undefined && typeof written === "string" && written !== "") {
-    beside.push({ label: "Writes", ...factValue(written) });
-    besideKeys.add(writtenKey);
+  const written = writtenKey && input[writtenKey];
+  if (typeof written === "string" && written !== "") {
+    rows.push({ label: "Writes", key: false, ...factValue(written) });
+    besideKeys.push(writtenKey);
   }
-  const alsoSent: Facts["alsoSent"] = [];
   for (const [key, sent] of Object.entries(input)) {
-    if (key === subject?.key || key === "description" || besideKeys.has(key)) continue;
-    if (!nonBlank(sent) || sent.trim() === subject?.value.trim()) continue;
-    if (namesPlace(key, sent)) alsoSent.push({ key, ...factValue(sent) });
+    if (besideKeys.includes(key) || !nonBlank(sent) || sent.trim() === subject?.value.trim())
+      continue;
+    if (namesPlace(key, sent)) rows.push({ label: key, key: true, ...factValue(sent) });
   }
   return {
     key: wordsOfTool(tool).subjectKey,
     subject: value === null ? null : factValue(value),
-    beside,
-    alsoSent,
+    rows,
     description: descriptionOf(request),
   };
 }

@@ -50,11 +50,7 @@ export function createPairingStore(
   // The links waiting for an answer, oldest first: the first is on screen, and a link that
   // arrives while it is waits behind it rather than taking its place under the person's press.
   const links = signal<readonly LinkEntry[]>([]);
-  const shownLink = computed(() => links.value[0] ?? null);
-  const pendingLink = computed<PendingLink | null>(() => {
-    const shown = shownLink.value;
-    return shown && { app: shown.app, want: shown.want };
-  });
+  const shownLink = computed<LinkEntry | null>(() => links.value[0] ?? null);
   // The answers of the link on screen wait out the arming time each time it comes into view or
   // what it shows changes.
   const linkArming = createArming();
@@ -152,33 +148,23 @@ export function createPairingStore(
     showLink();
   };
 
-  // Refuses a link; one that came with a nonce and an address is declined with the core, whose
-  // failure changes nothing on screen.
-  const declineEntry = (entry: LinkEntry) => {
-    const broker = entry.address;
-    if (entry.nonce !== null && broker !== "") {
-      core.invoke("decline_pairing", { broker, nonce: entry.nonce }).catch(() => {});
+  // Refuses the link on screen ("Not now", its time limit) or, when the panel is dismissed,
+  // every waiting link. One that came with a nonce and an address is declined with the core,
+  // whose failure changes nothing on screen.
+  const refuse = (all: boolean) => {
+    const refused = links.value.slice(0, all ? undefined : 1);
+    if (refused.length === 0) return;
+    reset();
+    if (all) {
+      clearTimeout(linkTimer);
+      links.value = [];
+    } else dropShownLink();
+    for (const { address: broker, nonce } of refused) {
+      if (nonce !== null && broker !== "")
+        core.invoke("decline_pairing", { broker, nonce }).catch(() => {});
     }
   };
-
-  // Refuses the link on screen ("Not now", its time limit).
-  const decline = () => {
-    const shown = shownLink.value;
-    if (!shown) return;
-    reset();
-    dropShownLink();
-    declineEntry(shown);
-  };
-
-  // The panel was dismissed: every waiting link is refused.
-  const declineAll = () => {
-    const waiting = links.value;
-    if (waiting.length === 0) return;
-    clearTimeout(linkTimer);
-    links.value = [];
-    reset();
-    for (const entry of waiting) declineEntry(entry);
-  };
+  const decline = () => refuse(false);
 
   // "Authorize": pairs with the shown link's address, handing over its nonce when it has one.
   const authorize = async () => {
@@ -342,7 +328,7 @@ export function createPairingStore(
     core.listen("kelo://pairing", acceptPairing),
     core.listen("kelo-link", acceptLink),
     core.listen("kelo://signin", acceptSignIn),
-    core.listen("kelo-dismissed", declineAll),
+    core.listen("kelo-dismissed", () => refuse(true)),
     core.listen("kelo://raised", onRaised),
   ];
 
@@ -350,7 +336,8 @@ export function createPairingStore(
     pairing,
     links,
     shownLink,
-    pendingLink,
+    // The link on screen, as the order of top-level screens asks for it.
+    pendingLink: shownLink as ReadonlySignal<PendingLink | null>,
     linkArmed: linkArming.armed,
     rearmLink,
     pressAuthorize,
