@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import {
   armed,
   atRest,
+  linkArmed,
   buildAll,
   emit,
   launch,
@@ -191,6 +192,9 @@ describe("pairing screens", () => {
     await emit(page, "kelo-link", link({ want: "chatgpt" }));
     await heading(page, "Sketch Pad wants to use the AI on this computer");
     assert.equal(await page.locator(".link-host").innerText(), "Connects to broker.example");
+    // A person reads the link, whole once the status has come, before answering it.
+    await page.locator(".also-serving").waitFor();
+    await linkArmed(page);
     await noViolations(page, "link");
     await shoot(page, "link", { gallery: true });
 
@@ -201,6 +205,7 @@ describe("pairing screens", () => {
 
     await emit(page, "kelo-link", link({ nonce: null, identity: null, want: "local" }));
     await heading(page, "An app wants to connect");
+    await linkArmed(page);
     await noViolations(page, "link without an app");
     await shoot(page, "link-anonymous");
 
@@ -644,12 +649,12 @@ describe("consent dialog, second review", () => {
     });
     await emit(page, "kelo-link", link());
     await heading(page, "Sketch Pad wants to use the AI on this computer");
-    await page.locator(".dialog-buttons:not(.arming)").waitFor();
+    await linkArmed(page);
     await emit(page, "kelo-link", link({ url: "https://evil.example/connect", nonce: "n-B" }));
     await page.locator(".link-count").waitFor();
     assert.equal(await page.locator(".link-count").innerText(), "2 waiting");
     assert.equal(await page.locator(".link-host").innerText(), "Connects to broker.example");
-    await page.locator(".dialog-buttons:not(.arming)").waitFor();
+    await linkArmed(page);
     await noViolations(page, "two waiting links");
     await shoot(page, "link-two-waiting", { gallery: true });
     await page.getByRole("button", { name: "Authorize" }).click();
