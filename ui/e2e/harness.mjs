@@ -125,6 +125,9 @@ export const emit = (page, event, payload) =>
 // Waits until the shown request's answers are armed, as a person reads before answering.
 export const armed = (page) => page.locator(".approval-foot:not(.arming)").waitFor();
 
+// The same for the link on screen.
+export const linkArmed = (page) => page.locator(".dialog-buttons:not(.arming)").waitFor();
+
 // From Home, opens Ollama's AI page.
 export async function openOllama(page) {
   await page
