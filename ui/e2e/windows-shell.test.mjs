@@ -313,6 +313,8 @@ describe("the page as the Windows shell serves it", () => {
       cwd: "/home/ada",
       kind: "grant",
       app: "Notes",
+      token: "0f1e2d3c4b5a69788796a5b4c3d2e1f0",
+      insideCwd: null,
     };
     const { page, context, problems } = await open({ early: [["kelo://approval", folder]] });
     await page.getByRole("dialog", { name: "Let Kelo work in this folder?" }).waitFor();
@@ -322,7 +324,9 @@ describe("the page as the Windows shell serves it", () => {
     const answered = await page.evaluate(() =>
       window.__KELO_CORE__.callsOf("answer_approval").map((c) => c.args),
     );
-    assert.deepEqual(answered, [{ approvalId: "a-folder", decision: "allow", remember: false }]);
+    assert.deepEqual(answered, [
+      { approvalId: "a-folder", decision: "allow", remember: false, token: folder.token },
+    ]);
     assert.equal(await page.evaluate(() => window.__HOST__.listeningMessages), 1);
     assert.deepEqual(problems, []);
     await context.close();

@@ -42,7 +42,9 @@ describe("build settings", () => {
 
   it("writes no web address into the page's code: each is a build setting", () => {
     const written = Object.entries(sources)
-      .filter(([, text]) => /["'`]https?:\/\//.test(text))
+      // A written address names a host; a scheme before a value made at run time (`http://${host}/`,
+      // how a host is read back in its ASCII form) is not one.
+      .filter(([, text]) => /["'`]https?:\/\/[a-z0-9-]+\./i.test(text))
       .map(([file]) => file);
     expect(Object.keys(sources).length).toBeGreaterThan(20);
     expect(written).toEqual([]);
