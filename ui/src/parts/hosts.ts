@@ -43,7 +43,8 @@ export function asciiHosts(text: string): AsciiHost[] {
   for (const [run] of text.matchAll(nameRun)) {
     const shown = run.replace(/^[.-]+|[.-]+$/g, "");
     if (!shown.includes(".") || !beyondAscii.test(shown)) continue;
-    const ascii = parse(`http://${shown}/`)?.hostname;
+    // A special scheme's parser reads what follows it as a host, slashes or not.
+    const ascii = parse(`http:${shown}`)?.hostname;
     if (ascii && !beyondAscii.test(ascii) && !found.some((host) => host.shown === shown))
       found.push({ shown, ascii });
   }
