@@ -313,6 +313,7 @@ describe("the page as the Windows shell serves it", () => {
       cwd: "/home/ada",
       kind: "grant",
       app: "Notes",
+      token: "9a8b7c6d5e4f30211203f4e5d6c7b8a9",
     };
     const { page, context, problems } = await open({ early: [["kelo://approval", folder]] });
     await page.getByRole("dialog", { name: "Let Kelo work in this folder?" }).waitFor();
@@ -322,7 +323,9 @@ describe("the page as the Windows shell serves it", () => {
     const answered = await page.evaluate(() =>
       window.__KELO_CORE__.callsOf("answer_approval").map((c) => c.args),
     );
-    assert.deepEqual(answered, [{ approvalId: "a-folder", decision: "allow", remember: false }]);
+    assert.deepEqual(answered, [
+      { approvalId: "a-folder", decision: "allow", remember: false, token: folder.token },
+    ]);
     assert.equal(await page.evaluate(() => window.__HOST__.listeningMessages), 1);
     assert.deepEqual(problems, []);
     await context.close();

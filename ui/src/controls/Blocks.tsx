@@ -39,6 +39,8 @@ export interface RowProps {
   disabled?: boolean;
   label?: string;
   warn?: boolean;
+  // An item of a list rather than a row of a card.
+  item?: boolean;
 }
 
 // A row; when pressable, its whole area is one button while its own trailing controls stay
@@ -55,8 +57,9 @@ export function Row(props: RowProps): JSX.Element {
       </span>
     </>
   );
+  const Box = props.item ? "li" : "div";
   return (
-    <div class={props.onPress ? "row row-pressable" : "row"}>
+    <Box class={props.onPress ? "row row-pressable" : "row"}>
       {props.onPress ? (
         <button
           type="button"
@@ -71,7 +74,7 @@ export function Row(props: RowProps): JSX.Element {
         <div class="row-button">{body}</div>
       )}
       {props.trail !== undefined && <span class="row-trail">{props.trail}</span>}
-    </div>
+    </Box>
   );
 }
 
@@ -96,11 +99,8 @@ export function Note({ children }: { children: ComponentChildren }): JSX.Element
   return <p class="note">{children}</p>;
 }
 
-export function HighlightNote(props: {
-  children: ComponentChildren;
-  tone?: "plain" | "warn" | "danger";
-}): JSX.Element {
-  return <div class={`highlight-note highlight-${props.tone ?? "plain"}`}>{props.children}</div>;
+export function HighlightNote({ children }: { children: ComponentChildren }): JSX.Element {
+  return <div class="highlight-note">{children}</div>;
 }
 
 // The page's one error line: an alert for assistive technology.
