@@ -10,6 +10,7 @@ import { Expression } from "../../glyph/Expression";
 import { KindIcon } from "../../parts/KindIcon";
 import { AgentMark } from "../../parts/Marks";
 import { payLine } from "../../parts/aiEntries";
+import { NoneFound } from "../../parts/NoneFound";
 import { prefersReducedMotion } from "../../shell/splashTiming";
 import { useStore, type RootStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
@@ -261,12 +262,7 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
             </>
           )}
         </ul>
-        {list.kind === "none" && (
-          <p class="fr-note">
-            None found yet. Install Claude Code or Codex and sign in, or run Ollama, and this
-            machine can start helping.
-          </p>
-        )}
+        {list.kind === "none" && <NoneFound class="fr-note" />}
       </div>
       <div class="fr-buttons fr-found-foot">
         <Button kind="primary" disabled={!listed} onPress={() => go("pair")}>
