@@ -2,7 +2,8 @@
 // ASCII form ("xn--…"), which is what shows a look-alike letter for what it is: the link screen
 // names a broker by it, and the consent dialog puts it beside a command or an address.
 
-const parse = (text: string): URL | null => {
+// The address a text holds; null when it does not parse as one.
+export const parse = (text: string): URL | null => {
   try {
     return new URL(text);
   } catch {
