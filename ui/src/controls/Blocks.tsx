@@ -38,7 +38,6 @@ export interface RowProps {
   onPress?: () => void;
   disabled?: boolean;
   label?: string;
-  warn?: boolean;
   // An item of a list rather than a row of a card.
   item?: boolean;
 }
@@ -50,7 +49,7 @@ export function Row(props: RowProps): JSX.Element {
     <>
       {props.lead !== undefined && <span class="row-lead">{props.lead}</span>}
       <span class="row-main">
-        <span class={props.warn ? "row-name warn-word" : "row-name"}>{props.name}</span>
+        <span class="row-name">{props.name}</span>
         {props.sub !== undefined && props.sub !== "" && (
           <span class={props.wrapSub ? "row-sub row-sub-wrap" : "row-sub"}>{props.sub}</span>
         )}
@@ -155,7 +154,6 @@ export function EmptyState(props: {
   icon: IconName;
   title: string;
   body: ComponentChildren;
-  action?: { label: string; icon: IconName; onPress: () => void; disabled?: boolean };
   centred?: boolean;
 }): JSX.Element {
   return (
@@ -165,17 +163,6 @@ export function EmptyState(props: {
       </span>
       <h2 class="empty-title">{props.title}</h2>
       <p class="empty-body">{props.body}</p>
-      {props.action && (
-        <button
-          type="button"
-          class="btn btn-plain"
-          onClick={props.action.onPress}
-          disabled={props.action.disabled}
-        >
-          <Icon name={props.action.icon} />
-          {props.action.label}
-        </button>
-      )}
     </div>
   );
 }

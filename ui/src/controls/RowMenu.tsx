@@ -72,7 +72,6 @@ export function RowMenu(props: {
   onOpenChange: (open: boolean) => void;
   onChoose: (id: string, button: HTMLElement) => void;
   variant?: "row" | "bar";
-  disabled?: boolean;
 }): JSX.Element {
   const anchor = useRef<HTMLSpanElement>(null);
   const button = useRef<HTMLButtonElement>(null);
@@ -142,7 +141,6 @@ export function RowMenu(props: {
         aria-expanded={props.open}
         aria-label={props.label}
         title={bar ? props.label : undefined}
-        disabled={props.disabled}
         onClick={() => props.onOpenChange(!props.open)}
         onKeyDown={onButtonKey}
       >
