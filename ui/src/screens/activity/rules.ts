@@ -162,7 +162,7 @@ const toolWords: Record<string, [phrase: string, verb: string]> = {
   Task: ["Worked on its own", "Worked on its own"],
 };
 
-const own = (table: object, key: string) => Object.prototype.hasOwnProperty.call(table, key);
+const own = (table: object, key: string) => Object.hasOwn(table, key);
 
 // A tool name alone becomes its short phrase; a tool name and what it acted on becomes the verb
 // and the rest. Anything else, sentences among them, passes through.

@@ -2,7 +2,7 @@
 import type { ModelInfo, Policy } from "../../contract";
 import { text, type AiEntry } from "../../parts/aiEntries";
 import { parse } from "../../parts/hosts";
-import { decimalSize } from "../../parts/sizes";
+import { decimalSize, isAmount } from "../../parts/sizes";
 import { agentStateWord } from "../../store/summary";
 
 export function costWord(costClass: string): string {
@@ -145,7 +145,7 @@ export const startingView = (views: AiView[], remembered: string | undefined): A
 export function storedTotal(entry: AiEntry): number {
   return entry.models.reduce((sum, name) => {
     const size = entry.details[name]?.size;
-    return typeof size === "number" && Number.isFinite(size) && size > 0 ? sum + size : sum;
+    return isAmount(size) && size > 0 ? sum + size : sum;
   }, 0);
 }
 
