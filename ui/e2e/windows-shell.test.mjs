@@ -313,8 +313,7 @@ describe("the page as the Windows shell serves it", () => {
       cwd: "/home/ada",
       kind: "grant",
       app: "Notes",
-      token: "0f1e2d3c4b5a69788796a5b4c3d2e1f0",
-      insideCwd: null,
+      token: "9a8b7c6d5e4f30211203f4e5d6c7b8a9",
     };
     const { page, context, problems } = await open({ early: [["kelo://approval", folder]] });
     await page.getByRole("dialog", { name: "Let Kelo work in this folder?" }).waitFor();

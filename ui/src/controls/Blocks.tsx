@@ -38,7 +38,8 @@ export interface RowProps {
   onPress?: () => void;
   disabled?: boolean;
   label?: string;
-  warn?: boolean;
+  // An item of a list rather than a row of a card.
+  item?: boolean;
 }
 
 // A row; when pressable, its whole area is one button while its own trailing controls stay
@@ -48,15 +49,16 @@ export function Row(props: RowProps): JSX.Element {
     <>
       {props.lead !== undefined && <span class="row-lead">{props.lead}</span>}
       <span class="row-main">
-        <span class={props.warn ? "row-name warn-word" : "row-name"}>{props.name}</span>
+        <span class="row-name">{props.name}</span>
         {props.sub !== undefined && props.sub !== "" && (
           <span class={props.wrapSub ? "row-sub row-sub-wrap" : "row-sub"}>{props.sub}</span>
         )}
       </span>
     </>
   );
+  const Box = props.item ? "li" : "div";
   return (
-    <div class={props.onPress ? "row row-pressable" : "row"}>
+    <Box class={props.onPress ? "row row-pressable" : "row"}>
       {props.onPress ? (
         <button
           type="button"
@@ -71,7 +73,7 @@ export function Row(props: RowProps): JSX.Element {
         <div class="row-button">{body}</div>
       )}
       {props.trail !== undefined && <span class="row-trail">{props.trail}</span>}
-    </div>
+    </Box>
   );
 }
 
@@ -96,11 +98,8 @@ export function Note({ children }: { children: ComponentChildren }): JSX.Element
   return <p class="note">{children}</p>;
 }
 
-export function HighlightNote(props: {
-  children: ComponentChildren;
-  tone?: "plain" | "warn" | "danger";
-}): JSX.Element {
-  return <div class={`highlight-note highlight-${props.tone ?? "plain"}`}>{props.children}</div>;
+export function HighlightNote({ children }: { children: ComponentChildren }): JSX.Element {
+  return <div class="highlight-note">{children}</div>;
 }
 
 // The page's one error line: an alert for assistive technology.
@@ -155,7 +154,6 @@ export function EmptyState(props: {
   icon: IconName;
   title: string;
   body: ComponentChildren;
-  action?: { label: string; icon: IconName; onPress: () => void; disabled?: boolean };
   centred?: boolean;
 }): JSX.Element {
   return (
@@ -165,17 +163,6 @@ export function EmptyState(props: {
       </span>
       <h2 class="empty-title">{props.title}</h2>
       <p class="empty-body">{props.body}</p>
-      {props.action && (
-        <button
-          type="button"
-          class="btn btn-plain"
-          onClick={props.action.onPress}
-          disabled={props.action.disabled}
-        >
-          <Icon name={props.action.icon} />
-          {props.action.label}
-        </button>
-      )}
     </div>
   );
 }

@@ -1,5 +1,5 @@
 // The button family, the switch, chips and the copy button.
-import type { ComponentChildren, JSX, Ref } from "preact";
+import type { ComponentChildren, JSX } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { Icon, type IconName } from "./Icon";
 
@@ -9,23 +9,17 @@ export function Button(props: {
   kind?: ButtonKind;
   onPress: (event: MouseEvent) => void;
   disabled?: boolean;
-  icon?: IconName;
   children: ComponentChildren;
   label?: string;
-  buttonRef?: Ref<HTMLButtonElement>;
-  large?: boolean;
 }): JSX.Element {
-  const kind = props.kind ?? "plain";
   return (
     <button
       type="button"
-      ref={props.buttonRef}
-      class={`btn btn-${kind}${props.large ? " btn-large" : ""}`}
+      class={`btn btn-${props.kind ?? "plain"}`}
       onClick={props.onPress}
       disabled={props.disabled}
       aria-label={props.label}
     >
-      {props.icon && <Icon name={props.icon} />}
       {props.children}
     </button>
   );
@@ -52,12 +46,10 @@ export function IconButton(props: {
   tooltip?: string;
   onPress: (event: MouseEvent) => void;
   disabled?: boolean;
-  buttonRef?: Ref<HTMLButtonElement>;
 }): JSX.Element {
   return (
     <button
       type="button"
-      ref={props.buttonRef}
       class="icon-btn"
       aria-label={props.label}
       title={props.tooltip ?? props.label}
@@ -94,16 +86,9 @@ export function Chip(props: {
   pressed: boolean;
   onPress: () => void;
   children: ComponentChildren;
-  disabled?: boolean;
 }): JSX.Element {
   return (
-    <button
-      type="button"
-      class="chip"
-      aria-pressed={props.pressed}
-      onClick={props.onPress}
-      disabled={props.disabled}
-    >
+    <button type="button" class="chip" aria-pressed={props.pressed} onClick={props.onPress}>
       {props.children}
     </button>
   );

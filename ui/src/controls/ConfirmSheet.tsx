@@ -2,6 +2,7 @@
 // bottom over a scrim. The screen that shows it renders the panel behind it inert.
 import type { JSX } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { listen } from "../listen";
 
 let nextId = 0;
 
@@ -58,8 +59,7 @@ export function ConfirmSheet(props: {
         home()?.focus({ preventScroll: true });
       }
     };
-    document.addEventListener("focusin", onFocusIn);
-    return () => document.removeEventListener("focusin", onFocusIn);
+    return listen(document, "focusin", onFocusIn);
   }, []);
 
   // Buttons that turn disabled drop focus to the body; keep it in the sheet.

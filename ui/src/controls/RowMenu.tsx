@@ -4,7 +4,7 @@
 import type { JSX } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { Icon, type IconName } from "./Icon";
-import { listKeyTarget } from "./listKeys";
+import { onListKey } from "./listKeys";
 import { useOutsidePress } from "./outsidePress";
 
 export interface MenuItem {
@@ -72,7 +72,6 @@ export function RowMenu(props: {
   onOpenChange: (open: boolean) => void;
   onChoose: (id: string, button: HTMLElement) => void;
   variant?: "row" | "bar";
-  disabled?: boolean;
 }): JSX.Element {
   const anchor = useRef<HTMLSpanElement>(null);
   const button = useRef<HTMLButtonElement>(null);
@@ -130,31 +129,6 @@ export function RowMenu(props: {
       props.onOpenChange(true);
     }
   };
-  const onMenuKey = (event: KeyboardEvent) => {
-    const items = Array.from(
-      menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [],
-    );
-    const at = items.indexOf(document.activeElement as HTMLElement);
-    if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-      return;
-    }
-    if (event.key === "Tab") {
-      props.onOpenChange(false);
-      return;
-    }
-    if ((event.key === "Enter" || event.key === " ") && at >= 0) {
-      event.preventDefault();
-      choose(props.items[at]!);
-      return;
-    }
-    const next = listKeyTarget(event.key, at, items.length);
-    if (next === null) return;
-    event.preventDefault();
-    items[next]!.focus({ preventScroll: true });
-  };
 
   const bar = props.variant === "bar";
   return (
@@ -167,7 +141,6 @@ export function RowMenu(props: {
         aria-expanded={props.open}
         aria-label={props.label}
         title={bar ? props.label : undefined}
-        disabled={props.disabled}
         onClick={() => props.onOpenChange(!props.open)}
         onKeyDown={onButtonKey}
       >
@@ -184,7 +157,16 @@ export function RowMenu(props: {
             right: place?.shift ? `${-place.shift}px` : undefined,
             opacity: place ? undefined : 0,
           }}
-          onKeyDown={onMenuKey}
+          onKeyDown={(event) =>
+            onListKey(
+              event,
+              menu.current,
+              "menuitem",
+              close,
+              () => props.onOpenChange(false),
+              (at) => choose(props.items[at]!),
+            )
+          }
         >
           {props.items.map((item) => (
             <div

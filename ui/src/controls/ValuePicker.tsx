@@ -3,7 +3,7 @@
 import type { JSX } from "preact";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
 import { Icon } from "./Icon";
-import { listKeyTarget } from "./listKeys";
+import { onListKey } from "./listKeys";
 import { useOutsidePress } from "./outsidePress";
 
 export interface PickerOption<V extends string> {
@@ -58,31 +58,6 @@ export function ValuePicker<V extends string>(props: {
     props.onChoose(value);
     close();
   };
-  const onListKey = (event: KeyboardEvent) => {
-    const options = Array.from(
-      list.current?.querySelectorAll<HTMLElement>('[role="option"]') ?? [],
-    );
-    const at = options.indexOf(document.activeElement as HTMLElement);
-    if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      close();
-      return;
-    }
-    if (event.key === "Tab") {
-      props.onOpenChange(false);
-      return;
-    }
-    if ((event.key === "Enter" || event.key === " ") && at >= 0) {
-      event.preventDefault();
-      choose(props.options[at]!.value);
-      return;
-    }
-    const next = listKeyTarget(event.key, at, options.length);
-    if (next === null) return;
-    event.preventDefault();
-    options[next]!.focus({ preventScroll: true });
-  };
 
   return (
     <span class={props.open ? "picker picker-open" : "picker"}>
@@ -107,7 +82,16 @@ export function ValuePicker<V extends string>(props: {
           role="listbox"
           aria-label={props.label}
           class={upward ? "picker-list picker-up" : "picker-list"}
-          onKeyDown={onListKey}
+          onKeyDown={(event) =>
+            onListKey(
+              event,
+              list.current,
+              "option",
+              close,
+              () => props.onOpenChange(false),
+              (at) => choose(props.options[at]!.value),
+            )
+          }
         >
           {props.options.map((option) => {
             const selected = option.value === props.value;

@@ -1,6 +1,8 @@
 // Tracks how the person moves through the page: the body carries "using-mouse" from the start
 // and after every mouse press, and loses it on Tab or an arrow key. Focus rings show only
 // without it.
+import { listen } from "../listen";
+
 const navigationKeys = new Set(["Tab", "ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
 
 export function trackFocusMode(doc: Document = document): () => void {
@@ -9,10 +11,6 @@ export function trackFocusMode(doc: Document = document): () => void {
   const onKey = (event: KeyboardEvent) => {
     if (navigationKeys.has(event.key)) doc.body.classList.remove("using-mouse");
   };
-  doc.addEventListener("mousedown", onPointer, true);
-  doc.addEventListener("keydown", onKey, true);
-  return () => {
-    doc.removeEventListener("mousedown", onPointer, true);
-    doc.removeEventListener("keydown", onKey, true);
-  };
+  const offs = [listen(doc, "mousedown", onPointer, true), listen(doc, "keydown", onKey, true)];
+  return () => offs.forEach((off) => off());
 }

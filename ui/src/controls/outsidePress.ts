@@ -1,4 +1,5 @@
 import { useEffect } from "preact/hooks";
+import { listen } from "../listen";
 
 // Calls `onOutside` on a mouse press that lands outside every one of `inside`, while `active`.
 export function useOutsidePress(
@@ -13,7 +14,6 @@ export function useOutsidePress(
       if (target && inside().some((element) => element?.contains(target))) return;
       onOutside();
     };
-    document.addEventListener("mousedown", onPress, true);
-    return () => document.removeEventListener("mousedown", onPress, true);
+    return listen(document, "mousedown", onPress, true);
   }, [active]);
 }

@@ -3,8 +3,8 @@
 import type { JSX } from "preact";
 import type { ExpressionKind } from "../store/summary";
 
-const crescent = "M407.1 308.9 A158 158 0 1 0 407.1 491.1 A116 116 0 0 1 407.1 308.9 Z";
-const baseArc = "M448.5 320 A110 110 0 0 1 448.5 480";
+export const crescent = "M407.1 308.9 A158 158 0 1 0 407.1 491.1 A116 116 0 0 1 407.1 308.9 Z";
+export const baseArc = "M448.5 320 A110 110 0 0 1 448.5 480";
 
 const withArc: ReadonlySet<ExpressionKind> = new Set(["ready", "serving"]);
 

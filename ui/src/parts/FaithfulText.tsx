@@ -11,7 +11,6 @@ export function FaithfulText(props: {
   // Within a sentence: a line break shows its mark without breaking the line, and the value
   // wraps where the sentence wraps (in a row's one line, it stays on that line).
   inline?: boolean;
-  class?: string;
 }): JSX.Element {
   const { value, code = false, inline = false } = props;
   const pieces = faithfulPieces(value, code).map((piece, index) => {
@@ -50,7 +49,7 @@ export function FaithfulText(props: {
         );
     }
   });
-  const classes = ["faithful", code ? "mono" : "", inline ? "ft-inline" : "", props.class ?? ""]
+  const classes = ["faithful", code ? "mono" : "", inline ? "ft-inline" : ""]
     .filter(Boolean)
     .join(" ");
   return (

@@ -3,7 +3,7 @@ import type { JSX } from "preact";
 import { LineIcon } from "../controls/Icon";
 import type { IconKind } from "./tools";
 
-const drawings: Record<IconKind | "folder", string> = {
+export const drawings: Record<IconKind | "folder", string> = {
   shell: "M2 3h12v10H2zM4.5 6.5 6.5 8l-2 1.5M8 10.5h3",
   web: "M8 14A6 6 0 1 0 8 2a6 6 0 0 0 0 12zM2 8h12M8 2c-2 2.2-2 9.8 0 12M8 2c2 2.2 2 9.8 0 12",
   edit: "M10.5 2.5l3 3L6 13H3v-3zM9 4l3 3",

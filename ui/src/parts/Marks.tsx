@@ -22,14 +22,14 @@ function Tile(props: { bg: string; children: ComponentChildren; dim?: boolean })
   );
 }
 
-const Letter = ({ c, fill = "#fff", size = 11 }: { c: string; fill?: string; size?: number }) => (
+const Letter = ({ c, size = 11 }: { c: string; size?: number }) => (
   <text
     x="10"
     y={10 + size * 0.36}
     text-anchor="middle"
     font-size={size}
     font-weight="700"
-    fill={fill}
+    fill="#fff"
   >
     {c}
   </text>

@@ -137,7 +137,8 @@ export interface AiEntries {
   notHere: AiEntry[];
 }
 
-const text = (value: unknown): string | null =>
+// A text that says something; null for an empty one or anything else.
+export const text = (value: unknown): string | null =>
   typeof value === "string" && value !== "" ? value : null;
 const known = (id: string) => catalogue.find((k) => k.id === id) ?? null;
 const list = <T>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);

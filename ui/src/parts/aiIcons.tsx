@@ -8,7 +8,6 @@ const paths = {
   globe:
     "M8 14.5A6.5 6.5 0 1 0 8 1.5a6.5 6.5 0 0 0 0 13zM1.5 8h13M8 1.5c-2.2 2.4-2.2 10.6 0 13M8 1.5c2.2 2.4 2.2 10.6 0 13",
   close: "M4.5 4.5l7 7M11.5 4.5l-7 7",
-  download: "M8 2.5v8M4.5 7.5 8 11l3.5-3.5M3 13.5h10",
 } as const;
 
 export type AiIconName = keyof typeof paths;

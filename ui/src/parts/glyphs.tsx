@@ -13,10 +13,8 @@ const glyphs = {
   plug: "M6 2v3M10 2v3M4.5 5h7v2.5a3.5 3.5 0 0 1-7 0zM8 11v3",
   stack: "M8 2 14 5 8 8 2 5zM2 8l6 3 6-3M2 11l6 3 6-3",
   branch: "M5 2.5v11M5 9c0-2 1.5-3 3.5-3H11M11 6a1.5 1.5 0 1 0 0-.01M5 13.5",
-  person: "M8 8a2.7 2.7 0 1 0 0-5.4A2.7 2.7 0 0 0 8 8zM3 14c.6-2.6 2.6-4 5-4s4.4 1.4 5 4",
   code: "M5.5 4.5 2 8l3.5 3.5M10.5 4.5 14 8l-3.5 3.5",
   arrowOut: "M6 3h7v7M13 3 4 12",
-  apps: "M3 3h4v4H3zM9 3h4v4H9zM3 9h4v4H3zM9 9h4v4H9z",
   trash: "M3 4.5h10M6.5 4.5V3h3v1.5M4.5 4.5l.6 9h5.8l.6-9",
 } as const;
 

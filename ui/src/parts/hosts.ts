@@ -2,7 +2,8 @@
 // ASCII form ("xn--…"), which is what shows a look-alike letter for what it is: the link screen
 // names a broker by it, and the consent dialog puts it beside a command or an address.
 
-const parse = (text: string): URL | null => {
+// The address a text holds; null when it does not parse as one.
+export const parse = (text: string): URL | null => {
   try {
     return new URL(text);
   } catch {
@@ -43,7 +44,8 @@ export function asciiHosts(text: string): AsciiHost[] {
   for (const [run] of text.matchAll(nameRun)) {
     const shown = run.replace(/^[.-]+|[.-]+$/g, "");
     if (!shown.includes(".") || !beyondAscii.test(shown)) continue;
-    const ascii = parse(`http://${shown}/`)?.hostname;
+    // A special scheme's parser reads what follows it as a host, slashes or not.
+    const ascii = parse(`http:${shown}`)?.hostname;
     if (ascii && !beyondAscii.test(ascii) && !found.some((host) => host.shown === shown))
       found.push({ shown, ascii });
   }

@@ -1,11 +1,10 @@
 // The dark splash that greets the person while the first status and activity come in.
 import type { JSX } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
+import { baseArc, crescent } from "../glyph/Expression";
 import { useStore } from "../store/root";
 import { prefersReducedMotion, splashOpens, splashTimes } from "./splashTiming";
-
-const crescent = "M407.1 308.9 A158 158 0 1 0 407.1 491.1 A116 116 0 0 1 407.1 308.9 Z";
-const baseArc = "M448.5 320 A110 110 0 0 1 448.5 480";
+import { listen } from "../listen";
 
 function SplashMark(): JSX.Element {
   return (
@@ -76,8 +75,7 @@ export function Splash(): JSX.Element {
       event.preventDefault();
       leave();
     };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
+    return listen(document, "keydown", onKey);
   }, [open]);
 
   return (

@@ -1,6 +1,8 @@
 // The panel window has no title bar: a primary-button press on anything that is not a control,
 // followed by a move of 4 px or more, asks the window shell to move the window. Inside a drag
 // region (the splash) the press alone starts it.
+import { listen } from "../listen";
+
 const controls = "button, a, input, textarea, select, label, [role='button']";
 const editable = "[contenteditable]:not([contenteditable='false'])";
 const threshold = 4;
@@ -35,12 +37,10 @@ export function installWindowDrag(start: () => void, doc: Document = document): 
     origin = null;
   };
 
-  doc.addEventListener("mousedown", onDown);
-  doc.addEventListener("mousemove", onMove);
-  doc.addEventListener("mouseup", onUp);
-  return () => {
-    doc.removeEventListener("mousedown", onDown);
-    doc.removeEventListener("mousemove", onMove);
-    doc.removeEventListener("mouseup", onUp);
-  };
+  const offs = [
+    listen(doc, "mousedown", onDown),
+    listen(doc, "mousemove", onMove),
+    listen(doc, "mouseup", onUp),
+  ];
+  return () => offs.forEach((off) => off());
 }

@@ -2,6 +2,7 @@
 // then ask for the status and load the activity. Answers a function that lets everything go.
 import { trackRequestNotice } from "../screens/approval/notice";
 import type { Stores } from "./stores";
+import { listen } from "../listen";
 
 export function startPage(store: Stores): () => void {
   const { core } = store;
@@ -33,11 +34,11 @@ export function startPage(store: Stores): () => void {
     const status = store.status.value;
     if (status && (status.runtimes ?? []).length === 0) void store.refresh();
   };
-  window.addEventListener("focus", onFocus);
+  const unlistenFocus = listen(window, "focus", onFocus);
 
   return () => {
     for (const unlisten of subscriptions) unlisten();
-    window.removeEventListener("focus", onFocus);
+    unlistenFocus();
     store.dispose();
   };
 }

@@ -2,7 +2,7 @@
 // under "pulling <digest>", so the model's bytes are the layers summed by digest. Speed is taken
 // over the last few seconds; the phase words say what the runner does once the bytes are in.
 import type { PullProgress } from "../../contract";
-import { decimalSize } from "../sizes";
+import { decimalSize, isAmount } from "../sizes";
 
 export interface Layer {
   total: number;
@@ -37,16 +37,14 @@ export function startTally(runtime: string, model: string): PullTally {
   return { runtime, model, layers: {}, samples: [], status: "", done: false, error: null };
 }
 
-const count = (value: unknown): number | null =>
-  typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : null;
+const count = (value: unknown): number | null => (isAmount(value) && value >= 0 ? value : null);
 
-export function bytesDone(tally: PullTally): number {
-  return Object.values(tally.layers).reduce((sum, layer) => sum + layer.completed, 0);
-}
+const layerSum = (tally: PullTally, part: keyof Layer): number =>
+  Object.values(tally.layers).reduce((sum, layer) => sum + layer[part], 0);
 
-export function bytesInAll(tally: PullTally): number {
-  return Object.values(tally.layers).reduce((sum, layer) => sum + layer.total, 0);
-}
+export const bytesDone = (tally: PullTally): number => layerSum(tally, "completed");
+
+export const bytesInAll = (tally: PullTally): number => layerSum(tally, "total");
 
 // The tally after one more record, arrived at `at` (milliseconds).
 export function foldRecord(tally: PullTally, record: PullProgress, at: number): PullTally {

@@ -31,10 +31,11 @@ import "./activity.css";
 const firstRows = 16;
 const moreRows = 16;
 
-function useRowsInView(total: number): {
-  limit: number;
+function useRowsInView<T>(groups: readonly DayGroup<T>[]): {
+  cut: { group: DayGroup<T>; shown: T[] }[];
   edge: JSX.Element | null;
 } {
+  const total = groups.reduce((sum, group) => sum + group.items.length, 0);
   const [limit, setLimit] = useState(firstRows);
   const edge = useRef<HTMLDivElement>(null);
   const drawnAll = limit >= total;
@@ -62,7 +63,7 @@ function useRowsInView(total: number): {
     return () => observer.disconnect();
   }, [limit, total, drawnAll]);
   return {
-    limit,
+    cut: firstOf(groups, limit),
     edge: drawnAll ? null : <div class="rows-edge" ref={edge} aria-hidden="true" />,
   };
 }
@@ -213,7 +214,7 @@ export function RunsTab({ nav }: { nav: Navigation }): JSX.Element {
   // Which runs are unfolded lives with the panel, by run id.
   const [unfolded, setUnfolded] = useState<ReadonlySet<string>>(() => new Set());
   const groups = useMemo(() => groupByDay(buildRuns(entries), (run) => run.time), [entries]);
-  const rows = useRowsInView(groups.reduce((sum, group) => sum + group.items.length, 0));
+  const rows = useRowsInView(groups);
   if (groups.length === 0) {
     return (
       <EmptyState
@@ -232,7 +233,7 @@ export function RunsTab({ nav }: { nav: Navigation }): JSX.Element {
   const open = (entry: ActivityEntry) => nav.open({ kind: "activity-item", entry });
   return (
     <div class="activity">
-      {firstOf(groups, rows.limit).map(({ group, shown }, at) => (
+      {rows.cut.map(({ group, shown }, at) => (
         <Group
           key={at}
           title={group.label || undefined}
@@ -261,14 +262,10 @@ export function MachineTab({ nav }: { nav: Navigation }): JSX.Element {
   const entries = store.activity.entries.value;
   const apps = useAppsById();
   const groups = useMemo(
-    () =>
-      groupByDay(
-        entries.filter((entry) => isAction(entry)),
-        (entry) => entry.at,
-      ),
+    () => groupByDay(entries.filter(isAction), (entry) => entry.at),
     [entries],
   );
-  const rows = useRowsInView(groups.reduce((sum, group) => sum + group.items.length, 0));
+  const rows = useRowsInView(groups);
   if (groups.length === 0) {
     return (
       <EmptyState
@@ -282,7 +279,7 @@ export function MachineTab({ nav }: { nav: Navigation }): JSX.Element {
   const open = (entry: ActivityEntry) => nav.open({ kind: "activity-item", entry });
   return (
     <div class="activity">
-      {firstOf(groups, rows.limit).map(({ group, shown }, at) => {
+      {rows.cut.map(({ group, shown }, at) => {
         const refused = group.items.filter(isDenied).length;
         return (
           <Group

@@ -3,6 +3,7 @@
 // the screens only draw their results.
 import type { ActivityEntry } from "../../contract";
 import { iconKindOfWord, type IconKind } from "../../parts/tools";
+import { dateWords, readTime } from "../../parts/dates";
 
 export const isDenied = (entry: ActivityEntry) => entry.decision === "deny";
 export const isAction = (entry: ActivityEntry) => entry.kind !== "run" && entry.kind !== "run_end";
@@ -90,28 +91,6 @@ export function runSubLine(run: Run, names: RunNames): Segment[] {
 
 // ---- Time words, in the user's locale and local time ----
 
-const formats = new Map<string, Intl.DateTimeFormat>();
-function format(locale: string | undefined, kind: "time" | "long" | "short") {
-  const key = `${locale ?? ""}|${kind}`;
-  let found = formats.get(key);
-  if (!found) {
-    found = new Intl.DateTimeFormat(
-      locale,
-      kind === "time"
-        ? { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }
-        : { day: "numeric", month: kind },
-    );
-    formats.set(key, found);
-  }
-  return found;
-}
-
-function readTime(at: string): Date | null {
-  if (typeof at !== "string" || at === "") return null;
-  const ms = Date.parse(at);
-  return Number.isNaN(ms) ? null : new Date(ms);
-}
-
 // Whole calendar days from the time's local day to today's. Counted on the local dates, so a day
 // of 23 or 25 hours (a daylight-saving change) is still one day.
 function daysBack(time: Date, now: Date): number {
@@ -122,7 +101,7 @@ function daysBack(time: Date, now: Date): number {
 // Hours and minutes, two digits each, 24-hour; empty text for an unreadable stamp.
 export function timeWords(at: string, locale?: string): string {
   const time = readTime(at);
-  return time ? format(locale, "time").format(time) : "";
+  return time ? dateWords(time, "time", locale) : "";
 }
 
 // "Today", "Yesterday", or the day and the full month; empty text for an unreadable stamp.
@@ -132,7 +111,7 @@ export function dayLabel(at: string, now: Date = new Date(), locale?: string): s
   const days = daysBack(time, now);
   if (days <= 0) return "Today";
   if (days === 1) return "Yesterday";
-  return format(locale, "long").format(time);
+  return dateWords(time, "long", locale);
 }
 
 // "Today at 09:05", "Yesterday at 23:30", or the day and short month, " at " and the time.
@@ -140,10 +119,10 @@ export function datedTime(at: string, now: Date = new Date(), locale?: string): 
   const time = readTime(at);
   if (!time) return "";
   const days = daysBack(time, now);
-  const clock = format(locale, "time").format(time);
+  const clock = dateWords(time, "time", locale);
   if (days <= 0) return `Today at ${clock}`;
   if (days === 1) return `Yesterday at ${clock}`;
-  return `${format(locale, "short").format(time)} at ${clock}`;
+  return `${dateWords(time, "short", locale)} at ${clock}`;
 }
 
 export interface DayGroup<T> {
@@ -183,7 +162,7 @@ const toolWords: Record<string, [phrase: string, verb: string]> = {
   Task: ["Worked on its own", "Worked on its own"],
 };
 
-const own = (table: object, key: string) => Object.prototype.hasOwnProperty.call(table, key);
+const own = (table: object, key: string) => Object.hasOwn(table, key);
 
 // A tool name alone becomes its short phrase; a tool name and what it acted on becomes the verb
 // and the rest. Anything else, sentences among them, passes through.

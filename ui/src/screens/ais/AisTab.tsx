@@ -12,6 +12,7 @@ import { agentStateWord } from "../../store/summary";
 import { AiIcon } from "../../parts/aiIcons";
 import { AgentMark } from "../../parts/Marks";
 import { aiEntries, payLine, type AiEntry } from "../../parts/aiEntries";
+import { NoneFound } from "../../parts/NoneFound";
 import { effectiveDefault, homeSubLine } from "./rules";
 import "./ais.css";
 
@@ -114,12 +115,7 @@ export function AisTab({ nav }: { nav: Navigation }): JSX.Element {
             onOpen={() => open(entry.id)}
           />
         ))}
-        {installed.length === 0 && notHere.length === 0 && (
-          <p class="card-line">
-            None found yet. Install Claude Code or Codex and sign in, or run Ollama, and this
-            machine can start helping.
-          </p>
-        )}
+        {installed.length === 0 && notHere.length === 0 && <NoneFound class="card-line" />}
       </Card>
       {notHere.length > 0 && (
         <Card>

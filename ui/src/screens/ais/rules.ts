@@ -1,11 +1,9 @@
 // What the AI screens show of each AI entry: the words, lines and choices derived from it.
 import type { ModelInfo, Policy } from "../../contract";
-import { type AiEntry } from "../../parts/aiEntries";
-import { decimalSize } from "../../parts/sizes";
+import { text, type AiEntry } from "../../parts/aiEntries";
+import { parse } from "../../parts/hosts";
+import { decimalSize, isAmount } from "../../parts/sizes";
 import { agentStateWord } from "../../store/summary";
-
-const text = (value: unknown): string | null =>
-  typeof value === "string" && value !== "" ? value : null;
 
 export function costWord(costClass: string): string {
   switch (costClass) {
@@ -48,13 +46,7 @@ export function signInCommand(entry: AiEntry): string | null {
 }
 
 // The host of a page address, without a leading "www." label.
-export function hostOf(url: string): string {
-  try {
-    return new URL(url).hostname.replace(/^www\./, "");
-  } catch {
-    return url;
-  }
-}
+export const hostOf = (url: string): string => parse(url)?.hostname.replace(/^www\./, "") ?? url;
 
 // The line under an installed AI's name on the AIs tab.
 export function homeSubLine(entry: AiEntry): string {
@@ -153,7 +145,7 @@ export const startingView = (views: AiView[], remembered: string | undefined): A
 export function storedTotal(entry: AiEntry): number {
   return entry.models.reduce((sum, name) => {
     const size = entry.details[name]?.size;
-    return typeof size === "number" && Number.isFinite(size) && size > 0 ? sum + size : sum;
+    return isAmount(size) && size > 0 ? sum + size : sum;
   }, 0);
 }
 

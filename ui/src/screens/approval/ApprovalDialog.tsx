@@ -33,6 +33,7 @@ import {
   type FactValue,
   type Fold,
 } from "./rules";
+import { listen } from "../../listen";
 
 type Mark = "yes" | "ask" | "no";
 const markSigns: Record<Mark, string> = { yes: "✓", ask: "?", no: "✕" };
@@ -286,8 +287,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
       event.preventDefault();
       approvals.answer("deny");
     };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
+    return listen(document, "keydown", onKey);
   }, [approvals]);
   const folder = isFolderRequest(request);
   const pick = isPickRequest(request);

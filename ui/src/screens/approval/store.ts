@@ -10,6 +10,7 @@ import { computed, signal } from "@preact/signals";
 import type { ApprovalRequest, Core, Decision } from "../../contract";
 import { createArming } from "../../parts/arming";
 import { isRecord, type Shared } from "../../store/shared";
+import { listen } from "../../listen";
 
 // How long a request must be in view before its answers count.
 export { armingMs } from "../../parts/arming";
@@ -102,19 +103,14 @@ export function createApprovalStore(
     if (request.value) arm();
   };
 
-  const subscribe = () => {
-    document.addEventListener("visibilitychange", onVisibility);
-    return [
-      core.listen("kelo://approval", accept),
-      core.listen("kelo://approval-gone", withdraw),
-      core.listen("kelo-dismissed", dismiss),
-      core.listen("kelo://raised", onRaised),
-      () => {
-        document.removeEventListener("visibilitychange", onVisibility);
-        arming.stop();
-      },
-    ];
-  };
+  const subscribe = () => [
+    listen(document, "visibilitychange", onVisibility),
+    core.listen("kelo://approval", accept),
+    core.listen("kelo://approval-gone", withdraw),
+    core.listen("kelo-dismissed", dismiss),
+    core.listen("kelo://raised", onRaised),
+    arming.stop,
+  ];
 
   const leaveReturn = (goBack: boolean) => {
     approvedReturn.value = null;

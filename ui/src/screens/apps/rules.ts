@@ -2,6 +2,7 @@
 import type { MenuItem } from "../../controls/RowMenu";
 import type { StripCellProps } from "../../controls/Blocks";
 import type { AppListItem } from "../../parts/appList";
+import { dateWords, readTime } from "../../parts/dates";
 
 const capital = (word: string) => word.charAt(0).toUpperCase() + word.slice(1);
 
@@ -17,19 +18,11 @@ export function environmentLabel(item: AppListItem): string | null {
     .join(" · ");
 }
 
-const when = (value: string | null | undefined): Date | null => {
-  if (!value) return null;
-  const date = new Date(value);
-  return Number.isNaN(date.getTime()) ? null : date;
-};
+const when = readTime;
 
-export const dayMonth = (date: Date, locale?: string) =>
-  new Intl.DateTimeFormat(locale, { day: "numeric", month: "short" }).format(date);
+export const dayMonth = (date: Date, locale?: string) => dateWords(date, "short", locale);
 
-export const clockTime = (date: Date, locale?: string) =>
-  new Intl.DateTimeFormat(locale, { hour: "2-digit", minute: "2-digit", hourCycle: "h23" }).format(
-    date,
-  );
+export const clockTime = (date: Date, locale?: string) => dateWords(date, "time", locale);
 
 const sameDay = (a: Date, b: Date) =>
   a.getFullYear() === b.getFullYear() &&

@@ -18,6 +18,7 @@ import { compactCount } from "./rules";
 import { decimalSize } from "../../parts/sizes";
 import { parameterCount } from "../../parts/modelMarks";
 import "./models.css";
+import { dateWords, readTime } from "../../parts/dates";
 
 type DetailRoute = Extract<SubPageRoute, { kind: "model-detail" }>;
 
@@ -25,10 +26,8 @@ type Answer<T> =
   { state: "asking" } | { state: "failed"; error: string } | { state: "here"; value: T };
 
 const day = (text: string | null): string | null => {
-  if (!text) return null;
-  const at = new Date(text);
-  if (Number.isNaN(at.getTime())) return null;
-  return at.toLocaleDateString("en-GB", { day: "numeric", month: "long", year: "numeric" });
+  const at = readTime(text);
+  return at && dateWords(at, "long year", "en-GB");
 };
 
 interface Builds {

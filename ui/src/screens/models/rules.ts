@@ -1,11 +1,11 @@
 // Words and numbers of the model screens: compact counts, the search page's parts and the build
 // to take.
 import type { Fit, ModelOption, RunnerDisk, SearchItem } from "../../contract";
-import { decimalSize } from "../../parts/sizes";
+import { decimalSize, isAmount } from "../../parts/sizes";
 
 // Downloads and context lengths: "1.2M", "12M", "4k", "950".
 export function compactCount(value: unknown): string {
-  if (typeof value !== "number" || !Number.isFinite(value) || value < 0) return "0";
+  if (!isAmount(value) || value < 0) return "0";
   if (value >= 1e7) return `${Math.round(value / 1e6)}M`;
   if (value >= 1e6) return `${(value / 1e6).toFixed(1)}M`;
   if (value >= 1e3) return `${Math.round(value / 1e3)}k`;

@@ -3,13 +3,14 @@
 import type { JSX } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { Button, GetButton } from "../../controls/Buttons";
-import { ErrorLine } from "../../controls/Blocks";
+import { ErrorLine, Row } from "../../controls/Blocks";
 import { useFocusOnMount } from "../../controls/focusOnMount";
 import { Icon } from "../../controls/Icon";
 import { Expression } from "../../glyph/Expression";
 import { KindIcon } from "../../parts/KindIcon";
 import { AgentMark } from "../../parts/Marks";
 import { payLine } from "../../parts/aiEntries";
+import { NoneFound } from "../../parts/NoneFound";
 import { prefersReducedMotion } from "../../shell/splashTiming";
 import { useStore, type RootStore } from "../../store/root";
 import { agentStateWord } from "../../store/summary";
@@ -157,17 +158,11 @@ function SignedIn({ store, go }: StepProps): JSX.Element {
         lede="This computer is now linked to your Kelo account."
       />
       <div class="card fr-card">
-        <div class="row">
-          <div class="row-button">
-            <span class="row-main">
-              <span class="row-name">{hostname || "This computer"}</span>
-              <span class="row-sub">Linked to your Kelo account</span>
-            </span>
-          </div>
-          <span class="row-trail">
-            <span class="dot dot-ok" aria-hidden="true" />
-          </span>
-        </div>
+        <Row
+          name={hostname || "This computer"}
+          sub="Linked to your Kelo account"
+          trail={<span class="dot dot-ok" aria-hidden="true" />}
+        />
       </div>
       {!Array.isArray(status?.runtimes) && (
         <p class="fr-progress" role="status">
@@ -216,57 +211,43 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
           )}
           {list.kind === "suggest" &&
             list.items.map((item) => (
-              <li class="row" key={item.id}>
-                <div class="row-button">
-                  <span class="row-lead">
-                    <AgentMark id={item.id} name={item.name} />
-                  </span>
-                  <span class="row-main">
-                    <span class="row-name">{item.name}</span>
-                    <span class="row-sub">
-                      {payLine({ known: item, costClass: null, authHint: null })}
-                    </span>
-                  </span>
-                </div>
-                <span class="row-trail">
+              <Row
+                item
+                key={item.id}
+                lead={<AgentMark id={item.id} name={item.name} />}
+                name={item.name}
+                sub={payLine({ known: item, costClass: null, authHint: null })}
+                trail={
                   <GetButton
                     label="Get"
                     what={item.name}
                     onPress={() => void store.openPage(item.url)}
                   />
-                </span>
-              </li>
+                }
+              />
             ))}
           {list.kind === "agents" && (
             <>
               {list.runtimes.map((runtime) => {
                 const state = agentStateWord(runtime);
                 return (
-                  <li class="row" key={runtime.id}>
-                    <div class="row-button">
-                      <span class="row-lead">
-                        <AgentMark id={runtime.id} name={runtime.displayName} />
-                      </span>
-                      <span class="row-main">
-                        <span class="row-name">{runtime.displayName}</span>
-                      </span>
-                    </div>
-                    <span class={`row-trail fr-state-${state.tone}`}>{state.text}</span>
-                  </li>
+                  <Row
+                    item
+                    key={runtime.id}
+                    lead={<AgentMark id={runtime.id} name={runtime.displayName} />}
+                    name={runtime.displayName}
+                    trail={<span class={`fr-state-${state.tone}`}>{state.text}</span>}
+                  />
                 );
               })}
               {list.unusable.map((agent) => (
-                <li class="row" key={`u-${agent.id}`}>
-                  <div class="row-button">
-                    <span class="row-lead">
-                      <AgentMark id={agent.id} name={agent.displayName} />
-                    </span>
-                    <span class="row-main">
-                      <span class="row-name">{agent.displayName}</span>
-                      <span class="row-sub">Installed, signed out</span>
-                    </span>
-                  </div>
-                  <span class="row-trail">
+                <Row
+                  item
+                  key={`u-${agent.id}`}
+                  lead={<AgentMark id={agent.id} name={agent.displayName} />}
+                  name={agent.displayName}
+                  sub="Installed, signed out"
+                  trail={
                     <Button
                       kind="inline"
                       disabled={busy}
@@ -275,18 +256,13 @@ function Found({ store, go, lone }: StepProps & { lone: boolean }): JSX.Element 
                     >
                       Sign in
                     </Button>
-                  </span>
-                </li>
+                  }
+                />
               ))}
             </>
           )}
         </ul>
-        {list.kind === "none" && (
-          <p class="fr-note">
-            None found yet. Install Claude Code or Codex and sign in, or run Ollama, and this
-            machine can start helping.
-          </p>
-        )}
+        {list.kind === "none" && <NoneFound class="fr-note" />}
       </div>
       <div class="fr-buttons fr-found-foot">
         <Button kind="primary" disabled={!listed} onPress={() => go("pair")}>

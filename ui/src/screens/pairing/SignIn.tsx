@@ -5,6 +5,7 @@ import { Button } from "../../controls/Buttons";
 import { ErrorLine } from "../../controls/Blocks";
 import { useFocusOnMount } from "../../controls/focusOnMount";
 import { Expression } from "../../glyph/Expression";
+import { drawings } from "../../parts/KindIcon";
 import { useStore } from "../../store/root";
 import "./pairing.css";
 import { serviceAddress } from "../../settings";
@@ -40,7 +41,7 @@ export function HandOff(props: { onCancel: () => void; onCarryOn?: () => void })
         </svg>
         <span class="fr-tile small globe">
           <svg width="22" height="22" viewBox="0 0 16 16" fill="none" stroke="currentColor">
-            <path d="M8 14A6 6 0 1 0 8 2a6 6 0 0 0 0 12zM2 8h12M8 2c-2 2.2-2 9.8 0 12M8 2c2 2.2 2 9.8 0 12" />
+            <path d={drawings.web} />
           </svg>
         </span>
       </div>

@@ -60,11 +60,13 @@ export function wantsCard(want: string | null, runtimes: Runtime[] | null | unde
   const substitutes = list
     .filter((r) => !entry.expects.includes(r.id) && r.authenticated !== false)
     .map((r) => ({ id: r.id, displayName: r.displayName }));
-  let state: WantState;
-  if (expected.length === 0) state = "missing";
-  else if (expected.some((r) => r.authenticated === true)) state = "ready";
-  else if (expected.every((r) => r.authenticated === false)) state = "signed-out";
-  else state = "ready";
+  // Signed out only when every one of them is; one signed in (or not known to be out) is ready.
+  const state: WantState =
+    expected.length === 0
+      ? "missing"
+      : expected.every((r) => r.authenticated === false)
+        ? "signed-out"
+        : "ready";
   return {
     state,
     label: entry.label,

@@ -6,6 +6,7 @@ import { createArming } from "../../parts/arming";
 import { firstRunSteps } from "./rules";
 import type { AppIdentity, Core, PairingState } from "../../contract";
 import { isRecord, type Shared } from "../../store/shared";
+import { listen } from "../../listen";
 
 export const noPairing: PairingState = { code: null, url: null, paired: false, error: null };
 
@@ -292,14 +293,10 @@ export function createPairingStore(
     else if (shownLink.value) rearmLink();
   };
 
-  const watchVisibility = () => {
-    document.addEventListener("visibilitychange", onVisibility);
-    return () => {
-      document.removeEventListener("visibilitychange", onVisibility);
-      clearTimeout(linkTimer);
-      clearTimeout(flightTimer);
-      linkArming.stop();
-    };
+  const stopTimers = () => {
+    clearTimeout(linkTimer);
+    clearTimeout(flightTimer);
+    linkArming.stop();
   };
 
   // The panel came forward or took the focus: the link on screen arms again.
@@ -332,7 +329,8 @@ export function createPairingStore(
   const subscribe = () => [
     effect(fixFirstRunChoice),
     effect(watchSignIn),
-    watchVisibility(),
+    listen(document, "visibilitychange", onVisibility),
+    stopTimers,
     core.listen("kelo://pairing", acceptPairing),
     core.listen("kelo-link", acceptLink),
     core.listen("kelo://signin", acceptSignIn),

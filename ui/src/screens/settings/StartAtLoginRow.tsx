@@ -6,6 +6,7 @@ import { useEffect } from "preact/hooks";
 import { Row } from "../../controls/Blocks";
 import { Switch } from "../../controls/Buttons";
 import { useStore } from "../../store/root";
+import { listen } from "../../listen";
 
 const title = "Start Kelo when you log in";
 
@@ -15,8 +16,7 @@ export function StartAtLoginRow(): JSX.Element {
   useEffect(() => {
     const load = () => void settings.loadStartAtLogin();
     load();
-    window.addEventListener("focus", load);
-    return () => window.removeEventListener("focus", load);
+    return listen(window, "focus", load);
   }, []);
   const on = settings.startAtLogin.value;
   const problem = settings.startAtLoginProblem.value;

@@ -2,6 +2,7 @@
 // app sheets.
 
 import { serviceAddress } from "../../settings";
+import { dateWords, readTime } from "../../parts/dates";
 
 // The service's own site; the account page is under it.
 export const accountSite = serviceAddress;
@@ -59,13 +60,8 @@ export function disconnectSub(paired: boolean, currentApps: number): string {
 // Day, short month and year in the person's own way of writing dates; nothing for a date that
 // does not read as one.
 export function sinceDate(value: string, locale?: string): string | null {
-  const date = new Date(value);
-  if (Number.isNaN(date.getTime())) return null;
-  return new Intl.DateTimeFormat(locale, {
-    day: "numeric",
-    month: "short",
-    year: "numeric",
-  }).format(date);
+  const date = readTime(value);
+  return date && dateWords(date, "short year", locale);
 }
 
 export const siteHost = (url: string) => new URL(url).host;
