@@ -70,11 +70,12 @@ std::optional<PanelGeometry> RecordingShell::geometry() const {
   return geometry_;
 }
 
-void RecordingShell::choose_folder(std::function<void(std::optional<std::string>)> done) {
+void RecordingShell::choose_folder(std::string title,
+                                   std::function<void(std::optional<std::string>)> done) {
   std::optional<std::string> folder;
   {
     std::lock_guard lock(mutex_);
-    operations_.push_back("choose_folder");
+    operations_.push_back("choose_folder " + title);
     folder = next_folder_;
   }
   changed_.notify_all();

@@ -24,8 +24,8 @@ class RecordingShell : public Shell {
  public:
   void emit(std::string_view event, std::string payload) override;
   // Panel operations are recorded as words: "show", "hide", "minimise", "move X Y",
-  // "above on", "above off", "choose_folder", "restart", and the notifications below. Show and
-  // hide also set visibility.
+  // "above on", "above off", "choose_folder TITLE", "restart", and the notifications below.
+  // Show and hide also set visibility.
   void show_panel() override;
   void hide_panel() override;
   void minimise_panel() override { record("minimise"); }
@@ -33,7 +33,8 @@ class RecordingShell : public Shell {
   std::optional<PanelGeometry> panel_geometry() override;
   void move_panel(std::int32_t x, std::int32_t y) override;
   void keep_panel_above(bool above) override;
-  void choose_folder(std::function<void(std::optional<std::string>)> done) override;
+  void choose_folder(std::string title,
+                     std::function<void(std::optional<std::string>)> done) override;
   std::expected<void, std::string> open_url(std::string_view url) override;
   void restart() override { record("restart"); }
   // Recorded as "notify ID|TITLE|BODY" and "withdraw ID".
