@@ -2,6 +2,7 @@
 // tells its worker to ask) take the panel as the approval dialog, and the person's answer, the
 // client hanging up, and the window being closed each end the request as they must.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -10,6 +11,7 @@ import {
   approverSocket,
   closeWindow,
   endLeftovers,
+  focusWindow,
   launchAgain,
   makeWorld,
   output,
@@ -19,6 +21,7 @@ import {
   waitFor,
   writeScenario,
   pairedProbe,
+  xdotool,
 } from './driver.mjs';
 
 // A paired machine with one AI, so the panel is what the dialog covers.
@@ -87,6 +90,12 @@ const dialogShown = (session, title) =>
 
 const focusOn = (session, text) =>
   waitFor(`the focus on "${text}"`, async () => (await page(session)).focused === text);
+
+// The visible windows titled exactly `title`.
+const visibleWindows = (title) => {
+  const found = xdotool('search', '--onlyvisible', '--name', `^${title}$`);
+  return found.code === 0 && found.out ? found.out.split('\n') : [];
+};
 
 const panelShown = (session) =>
   waitFor('the panel', () =>
@@ -245,5 +254,68 @@ describe('the approval dialog', () => {
     const now = await page(session);
     assert.equal(now.dialog, null);
     assert.ok(!now.headings.includes('Allowed'));
+  });
+  // Last: the page is answered through its bridge here, so the request it shows stays on it.
+  test('a folder asked for reaches the page, and only its allowing opens the chooser, titled with the asker', async () => {
+    const chooserTitle = 'Notes asks for a folder';
+    await session.execute(
+      `window.__asked = [];
+       window.__KELO__.listen('kelo://approval', (request) => window.__asked.push(request));`,
+    );
+    const asked = (approvalId) =>
+      waitFor(`the page to hear ${approvalId}`, async () =>
+        (await session.execute('return window.__asked;')).find(
+          (request) => request.approvalId === approvalId,
+        ),
+      );
+    const pick = {
+      approvalId: 'ask-pick',
+      runId: 'run-9',
+      tool: 'Pick',
+      kind: 'pick',
+      app: ' Notes ',
+    };
+
+    const refused = await approvalClient(socket);
+    await refused.send({ ...pick, approvalId: 'ask-pick-refused' });
+    const first = await asked('ask-pick-refused');
+    assert.equal(first.kind, 'pick');
+    assert.match(first.token, /^[0-9a-f]{32}$/);
+    await waitFor('the panel to come forward', () => visiblePanels().length === 1);
+    assert.deepEqual(visibleWindows(chooserTitle), []);
+    const deny = { approvalId: first.approvalId, decision: 'deny', token: first.token };
+    assert.deepEqual(await session.invoke('answer_approval', deny), { ok: null });
+    assert.equal(await refused.reply, answered('ask-pick-refused', 'deny', false));
+    assert.deepEqual(visibleWindows(chooserTitle), []);
+
+    const folder = path.join(world.root, 'asked folder');
+    fs.mkdirSync(folder);
+    const client = await approvalClient(socket);
+    await client.send(pick);
+    const request = await asked('ask-pick');
+    assert.deepEqual(visibleWindows(chooserTitle), []);
+    const allow = { approvalId: 'ask-pick', decision: 'allow', token: request.token };
+    assert.deepEqual(await session.invoke('answer_approval', allow), { ok: null });
+    const [chooser] = await waitFor('the folder chooser', () => {
+      const found = visibleWindows(chooserTitle);
+      return found.length === 1 && found;
+    });
+    // The panel makes way for the chooser.
+    assert.equal(visiblePanels().length, 0);
+    await focusWindow(chooser);
+    xdotool('key', '--clearmodifiers', 'alt+Home');
+    xdotool('key', '--clearmodifiers', 'ctrl+l');
+    xdotool('type', '--delay', '20', folder + '/');
+    xdotool('key', 'Return');
+    assert.equal(
+      await client.reply,
+      JSON.stringify({
+        approvalId: 'ask-pick',
+        decision: 'allow',
+        path: folder,
+        reason: 'Chosen on the machine.',
+      }) + '\n',
+    );
+    await waitFor('the panel to come back', () => visiblePanels().length === 1);
   });
 });

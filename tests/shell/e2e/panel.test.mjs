@@ -204,13 +204,19 @@ describe('the panel', () => {
         const now = await heard();
         return now.length > before && now;
       });
-      assert.deepEqual(raised.slice(before), raised.slice(before).map(() => null));
+      assert.deepEqual(
+        raised.slice(before),
+        raised.slice(before).map(() => null),
+      );
 
       // Behind the other window again, then brought back by the window manager alone.
       await focusWindow(window);
       const behind = (await heard()).length;
       await focusWindow(panel);
-      await waitFor('kelo://raised on taking the focus', async () => (await heard()).length > behind);
+      await waitFor(
+        'kelo://raised on taking the focus',
+        async () => (await heard()).length > behind,
+      );
     } finally {
       other.kill('SIGTERM');
     }
