@@ -4,6 +4,7 @@
 // drive or folder unknown.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "approver/target_place.hpp"
