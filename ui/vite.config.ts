@@ -29,11 +29,27 @@ function preloadFonts(): Plugin {
   };
 }
 
+// The embedded build calls Preact's `h` with the children as arguments rather than the automatic
+// runtime's `jsx` with a `children` member in every element's props: the same elements, in
+// fewer bytes (about 0.7 KB less compressed). The dev server and the tests keep the preset's.
+function classicJsx(): Plugin {
+  return {
+    name: "kelo-classic-jsx",
+    apply: "build",
+    config: () => ({
+      oxc: {
+        jsx: { runtime: "classic", pragma: "h", pragmaFrag: "Fragment" },
+        jsxInject: `import { h, Fragment } from "preact"`,
+      },
+    }),
+  };
+}
+
 // The production build is embedded in the program and served under a strict content security
 // policy: no inline scripts, fonts and scripts only from the page's own files.
 export default defineConfig({
   base: "./",
-  plugins: [preact(), preloadFonts()],
+  plugins: [preact(), classicJsx(), preloadFonts()],
   define: pageDefines(),
   build: {
     target: "es2022",

@@ -45,6 +45,8 @@ export interface ScriptedCoreOptions {
   pickedRoot?: string | null;
   // Whether Kelo starts at login.
   startAtLogin?: boolean;
+  // The person's home folder, as `home_folder` answers it.
+  home?: string;
 }
 
 export interface Call {
@@ -99,6 +101,7 @@ export class ScriptedCore implements KeloBridge {
   cards: Record<string, ModelCard>;
   pickedRoot: string | null;
   startAtLogin: boolean;
+  home: string;
   memory: Memory | null;
   disk: RunnerDisk | null;
   readonly calls: Call[] = [];
@@ -124,6 +127,7 @@ export class ScriptedCore implements KeloBridge {
     this.cards = options.cards ?? {};
     this.pickedRoot = options.pickedRoot ?? null;
     this.startAtLogin = options.startAtLogin ?? false;
+    this.home = options.home ?? "/home/sam";
     // 16 GiB, of which 12 GiB may go to models.
     this.memory =
       options.memory === undefined ? { total: 2 ** 34, usable: 12 * 2 ** 30 } : options.memory;
@@ -349,6 +353,7 @@ export class ScriptedCore implements KeloBridge {
     set_policy: ({ change }) => this.changePolicy(change),
     pick_root: () =>
       this.pickedRoot === null ? null : this.changePolicy({ kind: "root", path: this.pickedRoot }),
+    home_folder: () => this.home,
     answer_approval: () => null,
     tint: () => null,
     go_back: () => null,

@@ -2,7 +2,7 @@
 // security policy, and opens it in Debian's Chromium through playwright-core.
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { copyFileSync, mkdirSync, readFileSync, existsSync } from "node:fs";
+import { copyFileSync, mkdirSync, readFileSync, existsSync, rmSync } from "node:fs";
 import { dirname, extname, join, normalize, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
@@ -11,8 +11,12 @@ import AxeBuilder from "@axe-core/playwright";
 
 const ui = resolve(dirname(fileURLToPath(import.meta.url)), "..");
 export const out = resolve(process.env.KELO_PAGE_E2E_OUT ?? join(ui, "..", "build", "page-e2e"));
-const dist = join(out, "dist");
-const coreDir = join(out, "core");
+// Each test file builds and serves its own copy: the files run at once, and one emptying a shared
+// build folder would pull the page from under another's open page.
+const own = join(out, "build", String(process.pid));
+const dist = join(own, "dist");
+const coreDir = join(own, "core");
+process.on("exit", () => rmSync(own, { recursive: true, force: true }));
 export const shots = join(out, "screenshots");
 // Set by `npm run screens`: where the README's gallery of screens is written.
 const gallery = process.env.KELO_SCREENS_DIR ? resolve(process.env.KELO_SCREENS_DIR) : null;
@@ -120,6 +124,9 @@ export const emit = (page, event, payload) =>
 
 // Waits until the shown request's answers are armed, as a person reads before answering.
 export const armed = (page) => page.locator(".approval-foot:not(.arming)").waitFor();
+
+// The same for the link on screen.
+export const linkArmed = (page) => page.locator(".dialog-buttons:not(.arming)").waitFor();
 
 // From Home, opens Ollama's AI page.
 export async function openOllama(page) {

@@ -150,11 +150,13 @@ for (const size of sizes) {
         tool: "Bash",
         input: {
           command:
-            "rsync -av --delete /home/ada/projects/site/ deploy@staging.internal:/srv/www/site/",
+            "rsync -av --delete /home/sam/projects/site/ deploy@staging.internal:/srv/www/site/",
         },
-        cwd: "/home/ada/projects/site",
+        cwd: "/home/sam/projects/site",
         kind: "tool",
         app: "Sketch Pad",
+        token: "1b2c3d4e5f60718293a4b5c6d7e8f901",
+        insideCwd: null,
       });
       await page.getByRole("dialog").waitFor();
       // The answers take the keyboard once armed, as they take a press.

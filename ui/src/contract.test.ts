@@ -17,6 +17,10 @@ export function misuses(core: Core): void {
   void core.invoke("unpair_app", { app: "a" });
   // @ts-expect-error: a decision is "allow" or "deny"
   void core.invoke("answer_approval", { approvalId: "a", decision: "yes" });
+  // @ts-expect-error: an answer names its arrival by the request's token, a text
+  void core.invoke("answer_approval", { approvalId: "a", decision: "allow", token: 5 });
+  // @ts-expect-error: the home folder is asked for without arguments
+  void core.invoke("home_folder", { user: "mallory" });
   // @ts-expect-error: an unknown change kind
   void core.invoke("set_policy", { change: { kind: "tool", tools: [], to: "allow" } });
   // @ts-expect-error: no event is called this

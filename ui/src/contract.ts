@@ -164,7 +164,8 @@ export interface SignInProgress {
 
 // ---- Approvals ----
 
-export type ApprovalKind = "grant" | "tool";
+// "tool": one call; "grant": a folder to work in; "pick": a folder the person chooses.
+export type ApprovalKind = "grant" | "tool" | "pick";
 
 export interface ApprovalRequest {
   approvalId: string;
@@ -174,6 +175,12 @@ export interface ApprovalRequest {
   cwd: string;
   kind: ApprovalKind;
   app: string;
+  // Made by the core for this arrival (a replacement under the same id gets another); the
+  // answer names it, so it can settle nothing else.
+  token: string;
+  // Whether a file tool's target, resolved for real (links followed), lies inside the real
+  // `cwd`; null when that is not known or the tool is not a file tool.
+  insideCwd: boolean | null;
 }
 
 export type Decision = "allow" | "deny";
@@ -320,8 +327,15 @@ export interface Commands {
   remove_model: { args: { runtime: string; model: string }; reply: null };
   set_policy: { args: { change: PolicyChange }; reply: null };
   pick_root: { args: None; reply: null };
+  // The person's own home folder (the user Kelo runs as), without a trailing separator.
+  home_folder: { args: None; reply: string };
   answer_approval: {
-    args: { approvalId: string; decision: Decision; remember?: boolean | null };
+    args: {
+      approvalId: string;
+      decision: Decision;
+      remember?: boolean | null;
+      token?: string | null;
+    };
     reply: null;
   };
   tint: { args: { hex?: string | null }; reply: null };
@@ -356,6 +370,8 @@ export interface Events {
   "kelo://update-ready": string;
   "kelo-link": LinkRecord;
   "kelo-dismissed": null;
+  // The panel came forward or took the focus.
+  "kelo://raised": null;
 }
 
 export type EventName = keyof Events;

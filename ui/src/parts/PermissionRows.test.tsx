@@ -67,7 +67,8 @@ describe("permission rows", () => {
 
   it("shows the folder row with its count, sub-line and Change… only for one root", async () => {
     const { core } = show({ roots: ["/home/sam/a", "/srv/b"], allowTools: ["Bash"] });
-    expect(screen.getByText("~/a").parentElement!.textContent).toBe("~/a +1");
+    // Shortened once the core has said whose home this is.
+    await waitFor(() => expect(screen.getByText("~/a").parentElement!.textContent).toBe("~/a +1"));
     expect(screen.getByText("Where runs start. Commands can reach past it.")).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Change…" })).toBeNull();
 

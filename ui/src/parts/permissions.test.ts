@@ -107,7 +107,7 @@ describe("folder row", () => {
     ],
     [
       "two roots, commands allowed: no change offered",
-      { roots: ["/Users/ann/Work", "/srv/data"], allowTools: ["Bash"] },
+      { roots: ["/home/sam/Work", "/srv/data"], allowTools: ["Bash"] },
       {
         path: "~/Work",
         more: 1,
@@ -126,16 +126,16 @@ describe("folder row", () => {
       { path: "nowhere", more: 0, sub: "The only folder anything can reach", canChange: true },
     ],
   ])("%s", (_, change, expected) => {
-    expect(folderRow(policy(change))).toEqual(expected);
+    expect(folderRow(policy(change), "/home/sam")).toEqual(expected);
   });
 
   it.each([
     ["/home/sam/Projects/kelo", "~/Projects/kelo"],
-    ["/Users/ann", "~"],
-    ["/homework/sam", "/homework/sam"],
+    ["/home/sam", "~"],
+    ["/home/ann/Projects", "/home/ann/Projects"],
     ["/srv/home/sam", "/srv/home/sam"],
     ["C:\\Users\\ann\\Work", "C:\\Users\\ann\\Work"],
-  ])("shows the first root %s home-shortened", (path, shown) => {
-    expect(folderRow(policy({ roots: [path] })).path).toBe(shown);
+  ])("shows the first root %s shortened for the home /home/sam", (path, shown) => {
+    expect(folderRow(policy({ roots: [path] }), "/home/sam").path).toBe(shown);
   });
 });

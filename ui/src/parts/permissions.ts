@@ -96,12 +96,12 @@ export interface FolderRow {
   canChange: boolean;
 }
 
-export function folderRow(policy: Policy): FolderRow {
+export function folderRow(policy: Policy, home: string | null): FolderRow {
   const roots = list(policy.roots);
   const commands = permissionRows(policy).find((row) => row.name === "Run commands");
   const reaches = commands !== undefined && commands.bucket !== "deny";
   return {
-    path: roots.length > 0 ? shortenHome(roots[0]!) : "nowhere",
+    path: roots.length > 0 ? shortenHome(roots[0]!, home) : "nowhere",
     more: Math.max(0, roots.length - 1),
     sub: reaches
       ? "Where runs start. Commands can reach past it."

@@ -49,6 +49,16 @@ export function createShared(core: Core, reloadActivity: () => Promise<void>) {
     }, liveStatusClearsAfterMs);
   };
 
+  // The person's own home folder, asked of the core once per page; null until it answers.
+  const home = signal<string | null>(null);
+  const loadHome = () =>
+    core.invoke("home_folder").then(
+      (folder) => {
+        if (typeof folder === "string" && folder !== "") home.value = folder;
+      },
+      () => {},
+    );
+
   // The version of a downloaded update waiting for a restart.
   const update = signal<string | null>(null);
   const splashShown = signal(true);
@@ -120,6 +130,8 @@ export function createShared(core: Core, reloadActivity: () => Promise<void>) {
     holdBusy,
     liveStatus,
     setLiveStatus,
+    home,
+    loadHome,
     update,
     splashShown,
     acceptStatus,

@@ -25,8 +25,8 @@ const install = (core: ScriptedCore) => {
 };
 
 describe("start", () => {
-  it("asks for a waiting update, subscribes, then asks for the status", async () => {
-    const core = install(new ScriptedCore({ updateWaiting: "1.5.0" }));
+  it("asks for a waiting update and the home folder, subscribes, then asks for the status", async () => {
+    const core = install(new ScriptedCore({ updateWaiting: "1.5.0", home: "/home/kim" }));
     const listening: number[] = [];
     const invoke = core.invoke.bind(core);
     core.invoke = (name, args) => {
@@ -34,11 +34,17 @@ describe("start", () => {
       return invoke(name, args);
     };
     const stop = begin();
-    expect(core.calls.map((c) => c.name)).toEqual(["update_waiting", "status", "activity"]);
+    expect(core.calls.map((c) => c.name)).toEqual([
+      "update_waiting",
+      "home_folder",
+      "status",
+      "activity",
+    ]);
     expect(listening).toEqual([1]);
     await waitFor(() => expect(store.statusLoaded.value).toBe(true));
     expect(store.status.value?.paired).toBe(true);
     expect(store.update.value).toBe("1.5.0");
+    expect(store.home.value).toBe("/home/kim");
     stop();
     expect(core.listenerCount("kelo://status")).toBe(0);
   });

@@ -9,13 +9,14 @@ export function startPage(store: Stores): () => void {
     if (typeof version === "string" && version !== "") store.update.value = version;
   };
   core.invoke("update_waiting").then(acceptUpdate, () => {});
+  void store.loadHome();
 
   const subscriptions = [
     core.listen("kelo://status", store.acceptStatus),
     core.listen("kelo://update-ready", acceptUpdate),
     ...store.pairing.subscribe(),
     ...store.approvals.subscribe(),
-    trackRequestNotice(core, store.approvals.request),
+    trackRequestNotice(core, store.approvals.request, store.home),
     ...store.models.subscribe(),
   ];
 

@@ -111,6 +111,8 @@ describe("runs", () => {
         cwd: "",
         kind: "tool",
         app: "Notes",
+        token: "a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1a1",
+        insideCwd: null,
       },
     ];
     await act(async () => {

@@ -16,19 +16,22 @@ import { KindIcon } from "../../parts/KindIcon";
 import {
   asker,
   askerUnknown,
-  charCount,
-  cut,
+  descriptionOf,
   detailCut,
   detailsOf,
   factsOf,
+  foldOf,
   folderOf,
   iconKindOfRequest,
   isFolderRequest,
+  isPickRequest,
+  moreLabel,
   placeOf,
   shortCwd,
   titleOf,
   writeAsked,
-  type Detail,
+  type FactValue,
+  type Fold,
 } from "./rules";
 
 type Mark = "yes" | "ask" | "no";
@@ -69,10 +72,72 @@ function Said({ who, words }: { who: string; words: string }): JSX.Element {
   );
 }
 
-function Facts({ request }: { request: ApprovalRequest }): JSX.Element {
-  const [expanded, setExpanded] = useState(false);
+// A value from the request, folded when it is long or of many lines, with a toggle that says
+// how many lines the fold hides; opened, it scrolls in a box of its own, so the answers stay on
+// screen whatever it holds. `name` names the toggle after its row.
+function Folded(props: {
+  id: string;
+  value: string;
+  fold: Fold | null;
+  more?: string;
+  less?: string;
+  name?: string;
+  whole: string;
+}): JSX.Element {
+  const { id, value, fold, more = "Show more", less = "Show less", name } = props;
+  const [open, setOpen] = useState(false);
+  const label = fold && (open ? less : moreLabel(fold, more));
+  return (
+    <>
+      <div id={id} class={open ? props.whole : undefined}>
+        <FaithfulText value={fold === null || open ? value : fold.shown} code />
+      </div>
+      {fold && (
+        <button
+          type="button"
+          class="text-btn"
+          aria-expanded={open}
+          aria-controls={id}
+          aria-label={name && `${label} of ${name}`}
+          onClick={() => setOpen(!open)}
+        >
+          {label}
+        </button>
+      )}
+    </>
+  );
+}
+
+// A value of the facts box, then the ASCII form of each host in it whose name holds letters
+// beyond ASCII.
+function Fact({ id, fact, name }: { id: string; fact: FactValue; name?: string }) {
+  return (
+    <div class="facts-value">
+      <Folded
+        id={id}
+        value={fact.value}
+        fold={fact.fold}
+        name={name}
+        whole="facts-whole"
+        {...(name ? {} : { less: "Hide command" })}
+      />
+      {fact.hosts.map((host) => (
+        <p class="facts-host" key={host.ascii}>
+          Host in ASCII: <FaithfulText value={host.ascii} code inline />
+        </p>
+      ))}
+    </div>
+  );
+}
+
+function Facts({ request }: { request: ApprovalRequest }): JSX.Element | null {
+  const { home } = useStore();
+  if (isPickRequest(request)) {
+    const description = descriptionOf(request);
+    return description === null ? null : <Said who={asker(request)} words={description} />;
+  }
   if (isFolderRequest(request)) {
-    const folder = folderOf(request);
+    const folder = folderOf(request, home.value);
     return (
       <div class="facts">
         <div class="facts-key">Folder</div>
@@ -82,43 +147,56 @@ function Facts({ request }: { request: ApprovalRequest }): JSX.Element {
       </div>
     );
   }
-  const facts = factsOf(request);
+  const facts = factsOf(request, home.value);
+  const firstKey = facts.rows.findIndex((row) => row.key);
   return (
     <div class="facts">
       <div class="facts-key">{facts.key}</div>
-      <div class="facts-value" id="approval-subject">
-        {facts.value === null ? (
-          "(nothing was sent)"
-        ) : (
-          <FaithfulText
-            value={expanded || facts.folded === null ? facts.value : facts.folded}
-            code
-            class={expanded ? "facts-whole" : undefined}
-          />
-        )}
-      </div>
-      {facts.folded !== null && (
-        <button
-          type="button"
-          class="text-btn"
-          aria-expanded={expanded}
-          aria-controls="approval-subject"
-          onClick={() => setExpanded(!expanded)}
-        >
-          {expanded ? "Hide command" : "Show more"}
-        </button>
+      {facts.subject ? (
+        <Fact id="approval-subject" fact={facts.subject} />
+      ) : (
+        <div class="facts-value" id="approval-subject">
+          (nothing was sent)
+        </div>
       )}
+      {facts.rows.map((row, index) => (
+        <div class={row.key ? "facts-row asked" : "facts-row"} key={index}>
+          {index === firstKey && <div class="facts-key">Also sent</div>}
+          {row.key ? (
+            <div class="sent-key">
+              "<FaithfulText value={row.label} code inline />"
+            </div>
+          ) : (
+            <div class="facts-key">{row.label}</div>
+          )}
+          <Fact
+            id={`approval-fact-${index}`}
+            fact={row}
+            name={row.key ? `"${row.label}"` : row.label}
+          />
+        </div>
+      ))}
       {facts.description !== null && <Said who={asker(request)} words={facts.description} />}
     </div>
   );
 }
 
 function Points({ request, remember }: { request: ApprovalRequest; remember: boolean }) {
+  const { home } = useStore();
+  if (isPickRequest(request)) {
+    return (
+      <ul class="points">
+        <Point mark="yes">You choose the folder, in the window that opens next</Point>
+        <Point mark="no">Cancelling there gives no folder</Point>
+      </ul>
+    );
+  }
   if (isFolderRequest(request)) {
     return (
       <ul class="points">
         <Point mark="yes">
-          Read anything inside <b>{<FaithfulText value={folderOf(request) ?? ""} code />}</b>
+          Read anything inside{" "}
+          <b>{<FaithfulText value={folderOf(request, home.value) ?? ""} code />}</b>
         </Point>
         {writeAsked(request) ? (
           <Point mark="ask">Write, edit, run: asks you every time</Point>
@@ -133,7 +211,7 @@ function Points({ request, remember }: { request: ApprovalRequest; remember: boo
       </ul>
     );
   }
-  const cwd = shortCwd(request);
+  const cwd = shortCwd(request, home.value);
   const place = placeOf(request);
   const folder = cwd === null ? null : <b>{<FaithfulText value={cwd} code />}</b>;
   return (
@@ -141,40 +219,15 @@ function Points({ request, remember }: { request: ApprovalRequest; remember: boo
       <Point mark="yes">This one call, nothing else</Point>
       {place === "inside" && <Point mark="ask">Inside {folder} only</Point>}
       {place === "outside" && <Point mark="ask">Reaches outside {folder}</Point>}
+      {place === "unknown" && <Point mark="ask">Not known to stay inside {folder}</Point>}
       {place === "runs" && <Point mark="ask">Runs in {folder}</Point>}
       <Point mark="no">The next call asks again</Point>
     </ul>
   );
 }
 
-// One value of the details list: longer than the cut, it folds, and opens whole in a scrolling
-// box.
-function DetailValue({ row, index }: { row: Detail; index: number }): JSX.Element {
-  const [open, setOpen] = useState(false);
-  const long = charCount(row.value) > detailCut;
-  const id = `approval-detail-${index}`;
-  return (
-    <dd>
-      <div id={id} class={open ? "sent-whole" : undefined}>
-        <FaithfulText value={long && !open ? cut(row.value, detailCut) : row.value} code />
-      </div>
-      {long && (
-        <button
-          type="button"
-          class="text-btn"
-          aria-expanded={open}
-          aria-controls={id}
-          aria-label={`${open ? "Show less" : "Show all"} of ${row.key ? `"${row.label}"` : row.label}`}
-          onClick={() => setOpen(!open)}
-        >
-          {open ? "Show less" : "Show all"}
-        </button>
-      )}
-    </dd>
-  );
-}
-
 function Details({ request }: { request: ApprovalRequest }): JSX.Element {
+  const { home } = useStore();
   const [open, setOpen] = useState(false);
   return (
     <div class="sent">
@@ -188,7 +241,7 @@ function Details({ request }: { request: ApprovalRequest }): JSX.Element {
         {open ? "Hide details" : "What was sent"}
       </button>
       <dl class="sent-list" id="approval-details" hidden={!open}>
-        {detailsOf(request).map((row, index) => (
+        {detailsOf(request, home.value).map((row, index) => (
           <div class="sent-row" key={index}>
             {row.key ? (
               <dt class="sent-key">
@@ -197,7 +250,16 @@ function Details({ request }: { request: ApprovalRequest }): JSX.Element {
             ) : (
               <dt>{row.label}</dt>
             )}
-            <DetailValue row={row} index={index} />
+            <dd>
+              <Folded
+                id={`approval-detail-${index}`}
+                value={row.value}
+                fold={foldOf(row.value, detailCut)}
+                more="Show all"
+                name={row.key ? `"${row.label}"` : row.label}
+                whole="sent-whole"
+              />
+            </dd>
           </div>
         ))}
       </dl>
@@ -228,6 +290,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
     return () => document.removeEventListener("keydown", onKey);
   }, [approvals]);
   const folder = isFolderRequest(request);
+  const pick = isPickRequest(request);
   const who = asker(request);
   const armed = approvals.armed.value;
   const count = approvals.waiting.value.length;
@@ -258,7 +321,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
           </span>
           <span class="approval-kind">
             {count > 1 && <span class="approval-count">{count} waiting</span>}
-            {folder ? "Folder request" : "Permission"}
+            {folder || pick ? "Folder request" : "Permission"}
           </span>
         </header>
         <div class="dialog-scroll">
@@ -269,7 +332,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
               </span>
               <Dots />
               <span class="figure-tile">
-                <KindIcon kind={folder ? "folder" : iconKindOfRequest(request)} size={22} />
+                <KindIcon kind={folder || pick ? "folder" : iconKindOfRequest(request)} size={22} />
               </span>
             </div>
             <h1 id="approval-title" tabIndex={-1} ref={heading}>
@@ -308,7 +371,7 @@ function Dialog({ request }: { request: ApprovalRequest }): JSX.Element {
             disabled={!armed}
             onClick={() => approvals.answer("allow", folder && remember)}
           >
-            {folder ? "Allow this folder" : "Allow once"}
+            {folder ? "Allow this folder" : pick ? "Choose a folder…" : "Allow once"}
           </button>
         </footer>
       </section>

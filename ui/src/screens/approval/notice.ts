@@ -2,7 +2,8 @@
 // front a moment after the request arrived, and it is withdrawn when the request leaves the page
 // (answered, withdrawn by the worker, or replaced by a newer one). A request replaced under the
 // same id with other words gets its notification again, with the new words. It carries the
-// dialog's own title and names the asker and the summary; it never answers anything itself.
+// dialog's own title and names the asker and the summary (what the tool acts on, by the dialog's
+// own table); it never answers anything itself.
 import { effect, type ReadonlySignal } from "@preact/signals";
 import type { ApprovalRequest, Core } from "../../contract";
 import { showHidden } from "../../parts/faithful";
@@ -11,8 +12,10 @@ import {
   cut,
   folderOf,
   isFolderRequest,
+  isPickRequest,
   summaryOf,
   titleOf,
+  type Home,
   type RequestView,
 } from "./rules";
 
@@ -22,11 +25,17 @@ const bodyCut = 120;
 // break the line, which are named like any other hidden character.
 const foldedSpace = /[^\S\uFEFF\u2028\u2029]+/g;
 
-// "<asker> · <summary>" on one line: home shortened, runs of white space as one space, hidden
-// characters named by their code points.
-export function noticeBody(request: RequestView): string {
-  const summary = isFolderRequest(request) ? (folderOf(request) ?? "") : summaryOf(request);
-  const line = showHidden(`${asker(request)} · ${summary}`.replace(foldedSpace, " ").trim());
+// "<asker> · <summary>" on one line: paths home-shortened, runs of white space as one space,
+// hidden characters and foreign letters named by their code points.
+export function noticeBody(request: RequestView, home: Home): string {
+  // A folder to choose has nothing to sum up: the person chooses it.
+  const summary = isPickRequest(request)
+    ? null
+    : isFolderRequest(request)
+      ? (folderOf(request, home) ?? "")
+      : summaryOf(request, home);
+  const said = summary === null ? asker(request) : `${asker(request)} · ${summary}`;
+  const line = showHidden(said.replace(foldedSpace, " ").trim());
   return cut(line, bodyCut);
 }
 
@@ -39,6 +48,7 @@ interface Notice {
 export function trackRequestNotice(
   core: Core,
   request: ReadonlySignal<ApprovalRequest | null>,
+  home: ReadonlySignal<Home>,
 ): () => void {
   let shown: Notice | null = null;
   const withdraw = () => {
@@ -51,7 +61,7 @@ export function trackRequestNotice(
     const notice = current && {
       approvalId: current.approvalId,
       title: titleOf(current),
-      body: noticeBody(current),
+      body: noticeBody(current, home.value),
     };
     const same =
       notice?.approvalId === shown?.approvalId &&

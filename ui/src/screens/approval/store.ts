@@ -2,15 +2,17 @@
 // Every request stays until it is answered or withdrawn; the newest shows, and when it leaves the
 // next one still waiting shows. Each time a request comes into view its answers are held back
 // for a short, visible moment (arming), so a click or key meant for what was there before cannot
-// answer it: on arrival, when the window comes back into view, and when the dialog itself comes
-// out from under another screen that covered it. Dismissing the panel answers the shown one "deny". Nothing the person has not
-// agreed to is ever sent as "allow".
+// answer it: on arrival, whenever the panel is raised or takes the focus, when the window comes
+// back into view, and when the dialog itself comes out from under another screen that covered
+// it. Dismissing the panel answers the shown one "deny". Nothing the person has not agreed to is
+// ever sent as "allow", and every answer names the arrival it answers by its token.
 import { computed, signal } from "@preact/signals";
 import type { ApprovalRequest, Core, Decision } from "../../contract";
+import { createArming } from "../../parts/arming";
 import { isRecord, type Shared } from "../../store/shared";
 
 // How long a request must be in view before its answers count.
-export const armingMs = 700;
+export { armingMs } from "../../parts/arming";
 
 // `activity` is the activity feed, loaded again once a request is settled.
 export function createApprovalStore(
@@ -23,16 +25,12 @@ export function createApprovalStore(
   const request = computed(() => waiting.value.at(-1) ?? null);
   // Counts the times a request came into view: the dialog starts fresh for each.
   const arrival = signal(0);
-  const armed = signal(false);
-  let arming: ReturnType<typeof setTimeout> | undefined;
+  const arming = createArming();
+  const armed = arming.armed;
   // The asking app's name after an "allow" for one call.
   const approvedReturn = signal<{ app: string } | null>(null);
 
-  const arm = () => {
-    clearTimeout(arming);
-    armed.value = false;
-    if (request.value) arming = setTimeout(() => (armed.value = true), armingMs);
-  };
+  const arm = () => arming.arm(request.value !== null);
 
   const setWaiting = (next: readonly ApprovalRequest[]) => {
     const before = request.value;
@@ -73,6 +71,7 @@ export function createApprovalStore(
       approvalId: shown.approvalId,
       decision,
       remember: folder && decision === "allow" && remember,
+      token: typeof shown.token === "string" ? shown.token : null,
     };
     void core
       .invoke("answer_approval", args)
@@ -94,9 +93,13 @@ export function createApprovalStore(
     if (request.value) arm();
   };
 
-  // Coming back into view arms the shown request again.
+  // Coming back into view, or the panel raised or focused, arms the shown request again: a
+  // window that comes forward from behind another was "visible" all along.
   const onVisibility = () => {
     if (document.visibilityState === "visible" && request.value) arm();
+  };
+  const onRaised = () => {
+    if (request.value) arm();
   };
 
   const subscribe = () => {
@@ -105,9 +108,10 @@ export function createApprovalStore(
       core.listen("kelo://approval", accept),
       core.listen("kelo://approval-gone", withdraw),
       core.listen("kelo-dismissed", dismiss),
+      core.listen("kelo://raised", onRaised),
       () => {
         document.removeEventListener("visibilitychange", onVisibility);
-        clearTimeout(arming);
+        arming.stop();
       },
     ];
   };

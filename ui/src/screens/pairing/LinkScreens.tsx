@@ -1,7 +1,7 @@
 // The screens of a connect link: asking whether to serve the app, the pairing in flight, the
 // code to approve in the browser, and the return to the app once paired.
 import type { JSX } from "preact";
-import { useRef } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { ErrorLine } from "../../controls/Blocks";
 import { CopyButton } from "../../controls/Buttons";
 import { useFocusOnMount } from "../../controls/focusOnMount";
@@ -11,6 +11,7 @@ import "../../styles/dialog.css";
 import { AgentLogo, AppMark, appName } from "./Marks";
 import "./pairing.css";
 import { FaithfulText } from "../../parts/FaithfulText";
+import { claimMismatch } from "./links";
 import {
   alsoServing,
   authorizeLabel,
@@ -63,21 +64,45 @@ function Card({ card }: { card: WantsCard }): JSX.Element {
   );
 }
 
+// What a screen shows, as text and images: when it changes, the screen's answers arm again.
+const shownContent = (root: HTMLElement) =>
+  root.textContent + [...root.querySelectorAll("img")].map((img) => img.src).join(" ");
+
 export function LinkScreen(): JSX.Element | null {
   const store = useStore();
   const { pairing } = store;
   const heading = useRef<HTMLHeadingElement>(null);
+  const screen = useRef<HTMLElement>(null);
+  const shown = useRef<string | null>(null);
   useFocusOnMount(heading);
-  const link = pairing.pendingLink.value;
+  // Armed when it comes into view and whenever what it shows changes (the link, the app's
+  // name or icon, the wants card, a line that appears): a press aimed at one screen never
+  // answers another.
+  useLayoutEffect(() => {
+    const root = screen.current;
+    if (!root) return;
+    const now = shownContent(root);
+    if (now !== shown.current) {
+      shown.current = now;
+      pairing.rearmLink();
+    }
+  });
+  const link = pairing.shownLink.value;
   if (!link) return null;
   const name = appName(link.app);
+  const claimed = name !== "" || (typeof link.app?.icon === "string" && link.app.icon !== "");
+  const host = brokerHost(link.address);
   const card = wantsCard(link.want, store.status.value?.runtimes);
   const serving = alsoServing(store.status.value, link.app);
+  const mismatch = claimMismatch(store.status.value, link.app, link.address);
+  const waiting = pairing.links.value.length;
   const busy = store.busy.value;
+  const armed = pairing.linkArmed.value;
   return (
-    <main class="dialog">
+    <main class="dialog" ref={screen}>
       <div class="dialog-scroll">
         <div class="dialog-column">
+          {waiting > 1 && <p class="link-count">{waiting} waiting</p>}
           <div class="link-marks">
             <AppMark app={name ? link.app : null} />
           </div>
@@ -91,8 +116,20 @@ export function LinkScreen(): JSX.Element | null {
             )}
           </h1>
           <p class="link-host">
-            Connects to <FaithfulText value={brokerHost(pairing.linkAddress.value)} code />
+            Connects to <FaithfulText value={host} code />
           </p>
+          {claimed && (
+            <p class="dialog-muted link-claim">
+              Name and icon as <FaithfulText value={host} code inline /> gives them
+            </p>
+          )}
+          {mismatch !== null && (
+            <p class="link-mismatch" role="note">
+              <FaithfulText value={mismatch.name} inline /> was paired through{" "}
+              <FaithfulText value={mismatch.pairedHost} code inline />, not{" "}
+              <FaithfulText value={host} code inline />.
+            </p>
+          )}
           <p class="dialog-lede">
             {name ? (
               <>
@@ -111,16 +148,21 @@ export function LinkScreen(): JSX.Element | null {
             </p>
           )}
           <ErrorLine message={store.errorLine.value} />
-          <div class="dialog-buttons">
+          <div class={armed ? "dialog-buttons" : "dialog-buttons arming"}>
             <button
               type="button"
               class="dlg-btn dlg-btn-primary"
-              disabled={busy}
-              onClick={() => void pairing.authorize()}
+              disabled={busy || !armed}
+              onClick={() => void pairing.pressAuthorize()}
             >
               {authorizeLabel(busy, card)}
             </button>
-            <button type="button" class="dlg-btn" disabled={busy} onClick={pairing.decline}>
+            <button
+              type="button"
+              class="dlg-btn"
+              disabled={busy || !armed}
+              onClick={pairing.pressNotNow}
+            >
               Not now
             </button>
           </div>

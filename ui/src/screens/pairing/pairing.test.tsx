@@ -4,6 +4,7 @@ import { links, pairingStatuses } from "../../../dev/pairingScenarios";
 import { scenarios } from "../../../dev/scenarios";
 import { ScriptedCore, type ScriptedCoreOptions } from "../../../dev/scriptedCore";
 import type { Events, Status } from "../../contract";
+import { armingMs } from "../../parts/arming";
 import { advance, mountPage } from "../../testing/page";
 
 let core: ScriptedCore;
@@ -22,9 +23,10 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+// A link is read before it is answered: its answers are armed by the time the test presses.
 async function emit<K extends keyof Events>(event: K, payload: Events[K]) {
   act(() => core.emit(event, payload));
-  await advance(0);
+  await advance(event === "kelo-link" ? armingMs : 0);
 }
 
 const press = async (name: string | RegExp) => {

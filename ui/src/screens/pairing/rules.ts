@@ -156,17 +156,5 @@ export function foundList(status: Status | null, catalogue = suggestions): Found
   return items.length > 0 ? { kind: "suggest", items } : { kind: "none" };
 }
 
-// Where a connect link connects, as the link screen shows it under the name the link claims: the
-// host of the address (international names in their ASCII form, so look-alike letters show),
-// with the scheme when it is not https; an address that does not parse is shown as it came.
-export function brokerHost(address: string | null): string {
-  const text = (address ?? "").trim();
-  let url: URL;
-  try {
-    url = new URL(text);
-  } catch {
-    return text === "" ? "(no address)" : text;
-  }
-  if (url.host === "") return text;
-  return url.protocol === "https:" ? url.host : `${url.protocol}//${url.host}`;
-}
+// Where a connect link connects: the broker's host in its ASCII form (shared with the dialog).
+export { brokerHost } from "../../parts/hosts";

@@ -1,6 +1,8 @@
 // Pairing, the service sign-in and the first run: the pairing state the core reports, the
-// pending connect link, the pairing and sign-in flights, and whether the first run is over.
-import { effect, signal, type ReadonlySignal } from "@preact/signals";
+// connect links waiting for an answer, the pairing and sign-in flights, and whether the first
+// run is over.
+import { computed, effect, signal, type ReadonlySignal } from "@preact/signals";
+import { createArming } from "../../parts/arming";
 import { firstRunSteps } from "./rules";
 import type { AppIdentity, Core, PairingState } from "../../contract";
 import { isRecord, type Shared } from "../../store/shared";
@@ -10,6 +12,12 @@ export const noPairing: PairingState = { code: null, url: null, paired: false, e
 export interface PendingLink {
   app: AppIdentity | null;
   want: string | null;
+}
+
+// A connect link as it arrived: the broker's address, its one-time nonce, the app it names.
+export interface LinkEntry extends PendingLink {
+  address: string;
+  nonce: string | null;
 }
 
 export interface PairingFlight {
@@ -39,7 +47,14 @@ export function createPairingStore(
 ) {
   // The pairing state without its error: the error lives on the page's one error line.
   const pairing = signal<Omit<PairingState, "error">>(noPairing);
-  const pendingLink = signal<PendingLink | null>(null);
+  // The links waiting for an answer, oldest first: the first is on screen, and a link that
+  // arrives while it is waits behind it rather than taking its place under the person's press.
+  const links = signal<readonly LinkEntry[]>([]);
+  const shownLink = computed<LinkEntry | null>(() => links.value[0] ?? null);
+  // The answers of the link on screen wait out the arming time each time it comes into view or
+  // what it shows changes.
+  const linkArming = createArming();
+  // The link being paired: its address, nonce (until `pair` takes it) and app.
   const linkAddress = signal<string | null>(null);
   const linkNonce = signal<string | null>(null);
   const linkApp = signal<AppIdentity | null>(null);
@@ -98,44 +113,76 @@ export function createPairingStore(
     clearTimeout(flightTimer);
     flight.value = null;
   };
-  const clearPendingLink = () => {
+  // The link on screen is answered: the next one waiting comes into view, with the whole answer
+  // time of its own and armed afresh.
+  const dropShownLink = () => {
     clearTimeout(linkTimer);
-    pendingLink.value = null;
+    links.value = links.value.slice(1);
+    if (links.value.length > 0) showLink();
   };
+  const showLink = () => {
+    clearTimeout(linkTimer);
+    linkTimer = setTimeout(decline, linkLimitMs);
+    linkArming.arm();
+  };
+  // Arms the link on screen again (it came into view, or what it shows changed).
+  const rearmLink = () => linkArming.arm(shownLink.value !== null);
 
   const acceptLink = (value: unknown) => {
     if (!isRecord(value) || typeof value.url !== "string") return;
     const identity = isRecord(value.identity) ? value.identity : null;
     const app = identity && isRecord(identity.app) ? (identity.app as AppIdentity) : null;
-    linkAddress.value = value.url;
-    linkNonce.value = text(value.nonce);
-    reset();
-    pendingLink.value = { app, want: text(value.want) };
-    linkApp.value = app;
+    const entry: LinkEntry = {
+      address: value.url,
+      nonce: text(value.nonce),
+      app,
+      want: text(value.want),
+    };
     shared.splashShown.value = false;
-    clearTimeout(linkTimer);
-    linkTimer = setTimeout(decline, linkLimitMs);
+    // The same link again (the same address and nonce) is already waiting.
+    if (links.value.some((l) => l.address === entry.address && l.nonce === entry.nonce)) return;
+    const first = links.value.length === 0;
+    links.value = [...links.value, entry];
+    if (!first) return;
+    reset();
+    showLink();
   };
 
-  // Refuses the pending link; a link that came with a nonce and an address is declined with the
-  // core, whose failure changes nothing on screen.
-  const decline = () => {
-    if (!pendingLink.value) return;
-    const broker = linkAddress.value ?? "";
-    const nonce = linkNonce.value;
-    clearPendingLink();
-    linkNonce.value = null;
+  // Refuses the link on screen ("Not now", its time limit) or, when the panel is dismissed,
+  // every waiting link. One that came with a nonce and an address is declined with the core,
+  // whose failure changes nothing on screen.
+  const refuse = (all: boolean) => {
+    const refused = links.value.slice(0, all ? undefined : 1);
+    if (refused.length === 0) return;
     reset();
-    if (nonce !== null && broker !== "") {
-      core.invoke("decline_pairing", { broker, nonce }).catch(() => {});
+    if (all) {
+      clearTimeout(linkTimer);
+      links.value = [];
+    } else dropShownLink();
+    for (const { address: broker, nonce } of refused) {
+      if (nonce !== null && broker !== "")
+        core.invoke("decline_pairing", { broker, nonce }).catch(() => {});
     }
   };
+  const decline = () => refuse(false);
 
-  // "Authorize": pairs with the link's address, handing over the nonce when one is held.
+  // "Authorize": pairs with the shown link's address, handing over its nonce when it has one.
   const authorize = async () => {
-    if (!pendingLink.value) return;
-    clearPendingLink();
+    const shown = shownLink.value;
+    if (!shown) return;
+    linkAddress.value = shown.address;
+    linkNonce.value = shown.nonce;
+    linkApp.value = shown.app;
+    dropShownLink();
     await startPairing();
+  };
+
+  // The person's answers on the link screen: nothing until the link on screen is armed.
+  const pressAuthorize = async () => {
+    if (linkArming.armed.value) await authorize();
+  };
+  const pressNotNow = () => {
+    if (linkArming.armed.value) decline();
   };
 
   // "Try again" after a pairing error: the same address again; the link's one-time nonce went
@@ -230,9 +277,11 @@ export function createPairingStore(
     if (shared.statusLoaded.value) wasSignedIn = now;
   };
 
-  // The "Reviveved" screen leaves when the window is hidden or minimised.
+  // The "Reviveved" screen leaves when the window is hidden or minimised; a link on screen arms
+  // again when the window comes back.
   const onVisibility = () => {
     if (document.visibilityState === "hidden") returnAfterPairing.value = null;
+    else if (shownLink.value) rearmLink();
   };
 
   const watchVisibility = () => {
@@ -241,7 +290,13 @@ export function createPairingStore(
       document.removeEventListener("visibilitychange", onVisibility);
       clearTimeout(linkTimer);
       clearTimeout(flightTimer);
+      linkArming.stop();
     };
+  };
+
+  // The panel came forward or took the focus: the link on screen arms again.
+  const onRaised = () => {
+    if (shownLink.value) rearmLink();
   };
 
   const acceptSignIn = (value: unknown) => {
@@ -273,12 +328,20 @@ export function createPairingStore(
     core.listen("kelo://pairing", acceptPairing),
     core.listen("kelo-link", acceptLink),
     core.listen("kelo://signin", acceptSignIn),
-    core.listen("kelo-dismissed", decline),
+    core.listen("kelo-dismissed", () => refuse(true)),
+    core.listen("kelo://raised", onRaised),
   ];
 
   return {
     pairing,
-    pendingLink,
+    links,
+    shownLink,
+    // The link on screen, as the order of top-level screens asks for it.
+    pendingLink: shownLink as ReadonlySignal<PendingLink | null>,
+    linkArmed: linkArming.armed,
+    rearmLink,
+    pressAuthorize,
+    pressNotNow,
     linkAddress,
     linkNonce,
     linkApp,
