@@ -40,13 +40,14 @@ const answered = (approvalId, decision, remember) =>
     remember,
   }) + '\n';
 
-const requests = {
+// The requests, in the person's own home: the page shortens that folder alone to "~".
+const requestsIn = (home) => ({
   read: {
     approvalId: 'ask-read-1',
     runId: 'run-1',
     tool: 'Read',
-    input: { file_path: '/home/sam/notes/todo.md' },
-    cwd: '/home/sam/notes',
+    input: { file_path: path.join(home, 'notes', 'todo.md') },
+    cwd: path.join(home, 'notes'),
     kind: 'tool',
     app: 'Notes',
   },
@@ -54,8 +55,8 @@ const requests = {
     approvalId: 'ask-folder',
     runId: 'run-2',
     tool: 'Read',
-    input: { path: '/home/sam/projects/site', write: true },
-    cwd: '/home/sam',
+    input: { path: path.join(home, 'projects', 'site'), write: true },
+    cwd: home,
     kind: 'grant',
     app: 'Notes',
   },
@@ -64,11 +65,11 @@ const requests = {
     runId: 'run-3',
     tool: 'Bash',
     input: { command: 'npm test', timeout: 120000 },
-    cwd: '/home/sam/projects/site',
+    cwd: path.join(home, 'projects', 'site'),
     kind: 'tool',
     app: 'Notes',
   },
-};
+});
 
 // What the window shows: its top-level headings, and the dialog's title when one is up.
 const page = (session) =>
@@ -107,10 +108,12 @@ describe('the approval dialog', () => {
   let windowManager;
   let session;
   let socket;
+  let requests;
 
   before(async () => {
     windowManager = startWindowManager();
     world = makeWorld('approval');
+    requests = requestsIn(world.env.HOME);
     writeScenario(world, {
       paired: true,
       status: { steps: [{ json: probe(world) }] },
@@ -255,19 +258,62 @@ describe('the approval dialog', () => {
     assert.equal(now.dialog, null);
     assert.ok(!now.headings.includes('Allowed'));
   });
-  // Last: the page is answered through its bridge here, so the request it shows stays on it.
-  test('a folder asked for reaches the page, and only its allowing opens the chooser, titled with the asker', async () => {
-    const chooserTitle = 'Notes asks for a folder';
-    await session.execute(
-      `window.__asked = [];
-       window.__KELO__.listen('kelo://approval', (request) => window.__asked.push(request));`,
+  test('a file reached through a link to a folder outside is not promised to stay inside', async () => {
+    // A cloned project whose docs folder is a link to the person's keys.
+    const project = path.join(world.env.HOME, 'proj');
+    const keys = path.join(world.env.HOME, '.ssh');
+    fs.mkdirSync(project, { recursive: true });
+    fs.mkdirSync(keys, { recursive: true });
+    fs.symlinkSync(keys, path.join(project, 'docs'));
+    const client = await approvalClient(socket);
+    await client.send({
+      ...requests.read,
+      approvalId: 'ask-read-link',
+      input: { file_path: path.join(project, 'docs', 'id_rsa') },
+      cwd: project,
+    });
+    const shown = await dialogShown(session, 'Wants to read a file');
+    assert.match(shown.text, /~\/proj\/docs\/id_rsa/);
+    assert.match(shown.text, /Reaches outside ~\/proj/);
+    assert.doesNotMatch(shown.text, /Inside/);
+    await session.clickButton('Not now');
+    assert.equal(await client.reply, answered('ask-read-link', 'deny', false));
+    await panelShown(session);
+  });
+
+  test('a kelo://show raise holds the answers back again before they take a press', async () => {
+    const client = await approvalClient(socket);
+    await client.send({ ...requests.command, approvalId: 'ask-bash-raised' });
+    await dialogShown(session, 'Wants to run a command');
+    await waitFor('"Allow once" to be armed', () =>
+      session.execute(
+        `const b = [...document.querySelectorAll('button')].find((e) => e.textContent === 'Allow once');
+         return !!b && !b.disabled;`,
+      ),
     );
-    const asked = (approvalId) =>
-      waitFor(`the page to hear ${approvalId}`, async () =>
-        (await session.execute('return window.__asked;')).find(
-          (request) => request.approvalId === approvalId,
-        ),
-      );
+    // Every change of the answers' state from here on, however brief.
+    await session.execute(
+      `window.__answerStates = [];
+       const foot = document.querySelector('.approval-foot');
+       window.__answerWatch = new MutationObserver(() => {
+         const allow = [...foot.querySelectorAll('button')].find((e) => e.textContent === 'Allow once');
+         window.__answerStates.push(allow ? allow.disabled : null);
+       });
+       window.__answerWatch.observe(foot, { attributes: true, subtree: true, attributeFilter: ['disabled'] });`,
+    );
+    const again = await launchAgain(world, ['kelo://show']);
+    assert.equal(again.code, 0, again.stderr);
+    await waitFor('the answers to be held back', async () =>
+      (await session.execute('return window.__answerStates;')).includes(true),
+    );
+    await session.execute('window.__answerWatch.disconnect();');
+    await session.clickButton('Not now');
+    assert.equal(await client.reply, answered('ask-bash-raised', 'deny', false));
+    await panelShown(session);
+  });
+
+  test('a folder asked for is shown as asked by its app, and only choosing opens the chooser, titled with the asker', async () => {
+    const chooserTitle = 'Notes asks for a folder';
     const pick = {
       approvalId: 'ask-pick',
       runId: 'run-9',
@@ -275,27 +321,37 @@ describe('the approval dialog', () => {
       kind: 'pick',
       app: ' Notes ',
     };
+    const pickShown = () =>
+      waitFor('the folder request', async () => {
+        const shown = await page(session);
+        return /Notes\s+Folder request/.test(shown.text) && shown;
+      });
 
     const refused = await approvalClient(socket);
     await refused.send({ ...pick, approvalId: 'ask-pick-refused' });
-    const first = await asked('ask-pick-refused');
-    assert.equal(first.kind, 'pick');
-    assert.match(first.token, /^[0-9a-f]{32}$/);
-    await waitFor('the panel to come forward', () => visiblePanels().length === 1);
+    await pickShown();
     assert.deepEqual(visibleWindows(chooserTitle), []);
-    const deny = { approvalId: first.approvalId, decision: 'deny', token: first.token };
-    assert.deepEqual(await session.invoke('answer_approval', deny), { ok: null });
+    await session.clickButton('Not now');
     assert.equal(await refused.reply, answered('ask-pick-refused', 'deny', false));
     assert.deepEqual(visibleWindows(chooserTitle), []);
+    await panelShown(session);
 
     const folder = path.join(world.root, 'asked folder');
     fs.mkdirSync(folder);
     const client = await approvalClient(socket);
     await client.send(pick);
-    const request = await asked('ask-pick');
+    await pickShown();
     assert.deepEqual(visibleWindows(chooserTitle), []);
-    const allow = { approvalId: 'ask-pick', decision: 'allow', token: request.token };
-    assert.deepEqual(await session.invoke('answer_approval', allow), { ok: null });
+    // Pressed from the page's side: the driver's own click waits for a frame the hidden panel
+    // never draws.
+    await waitFor('"Choose a folder…" to be armed', () =>
+      session.execute(
+        `const b = [...document.querySelectorAll('button')].find((e) => e.textContent === 'Choose a folder…');
+         if (!b || b.disabled) return false;
+         b.click();
+         return true;`,
+      ),
+    );
     const [chooser] = await waitFor('the folder chooser', () => {
       const found = visibleWindows(chooserTitle);
       return found.length === 1 && found;
@@ -317,5 +373,6 @@ describe('the approval dialog', () => {
       }) + '\n',
     );
     await waitFor('the panel to come back', () => visiblePanels().length === 1);
+    await panelShown(session);
   });
 });
