@@ -333,6 +333,7 @@ TEST_F(ApprovalEndpoint, AFolderAskedForIsShownAndChosenOnlyOnceAllowed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     shell.answer_folder_with(c.chosen);
+    const auto before = shell.panel_operations().size();
     ApprovalClient client(path);
     ASSERT_TRUE(client.send(R"({"approvalId":"p1","tool":"Pick","kind":"pick","app":" Notes "})"
                             "\n"));
@@ -340,13 +341,16 @@ TEST_F(ApprovalEndpoint, AFolderAskedForIsShownAndChosenOnlyOnceAllowed) {
         shown_text(++count),
         R"({"approvalId":"p1","runId":"","tool":"Pick","input":null,"cwd":"","kind":"pick","app":" Notes ","token":"T","insideCwd":null})");
     // Shown as any request is, and no chooser until the person agrees to choose.
-    EXPECT_EQ(shell.panel_operations().back(), "show");
+    ASSERT_TRUE(shell.wait_for_operations(before + 1));
+    EXPECT_EQ(shell.panel_operations().at(before), "show");
     ASSERT_TRUE(
         answer("p1", "allow", true, shell.events_named("kelo://approval").back().payload["token"]));
     EXPECT_EQ(client.read_to_end(), std::string(c.reply) + "\n");
     const auto operations = shell.panel_operations();
-    EXPECT_EQ(std::vector(operations.end() - 3, operations.end()),
-              (std::vector<std::string>{"hide", "choose_folder Notes asks for a folder", "show"}));
+    EXPECT_EQ(
+        std::vector(operations.begin() + static_cast<std::ptrdiff_t>(before), operations.end()),
+        (std::vector<std::string>{"show", "hide", "choose_folder Notes asks for a folder",
+                                  "show"}));
   }
 
   // Refused, it is answered as any request is, and no chooser opens.
@@ -378,6 +382,7 @@ TEST_F(ApprovalEndpoint, TheChooserHidesAVisiblePanelAndShowsItAgain) {
   ASSERT_TRUE(hidden.send(R"({"approvalId":"p2","tool":"Pick","kind":"pick","app":"Notes"})"
                           "\n"));
   wait_for("kelo://approval", 2);
+  ASSERT_TRUE(shell.wait_for_operations(5));  // its own "show"
   shell.hide_panel();
   ASSERT_TRUE(answer("p2", "allow"));
   ASSERT_NE(hidden.read_to_end(), "");

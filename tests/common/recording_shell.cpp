@@ -134,6 +134,12 @@ bool RecordingShell::wait_for_events(std::string_view name, std::size_t count,
       timeout);
 }
 
+bool RecordingShell::wait_for_operations(std::size_t count,
+                                         std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return operations_.size() >= count; });
+}
+
 bool RecordingShell::wait_until(
     const std::function<bool(const std::vector<RecordedEvent>&)>& predicate,
     std::chrono::milliseconds timeout) const {

@@ -60,6 +60,9 @@ class RecordingShell : public Shell {
   // Waits until `count` events named `name` were emitted; false after `timeout`.
   bool wait_for_events(std::string_view name, std::size_t count,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  // Waits until `count` panel operations were recorded; false after `timeout`.
+  bool wait_for_operations(std::size_t count,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   // Waits until `predicate` holds on the recorded events.
   bool wait_until(const std::function<bool(const std::vector<RecordedEvent>&)>& predicate,
                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
