@@ -99,7 +99,7 @@ void ApprovalRoundTrip(benchmark::State& state) {
   });
   std::promise<void> opened;
   approver::ApprovalServer server(
-      approvals, shell, path,
+      runtime, approvals, shell, path,
       [&opened](std::expected<std::string, std::string>) { opened.set_value(); });
   runtime.spawn(server.serve());
   opened.get_future().wait();

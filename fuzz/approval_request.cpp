@@ -19,6 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!request) return 0;
   if (request->approval_id.empty() || request->tool.empty()) __builtin_trap();
   if (!utf8::is_valid(request->approval_id) || !utf8::is_valid(request->app)) __builtin_trap();
+  // A grant's "write" that is there is true or false, never anything a worker might read as yes.
+  if (request->kind == Kind::grant && request->input.is_object()) {
+    const auto write = request->input.find("write");
+    if (write != request->input.end() && !write->is_boolean()) __builtin_trap();
+  }
 
   // The event and the replies are JSON that reads back to the same request.
   const auto event = parse_whole(compact(approval_event(*request)));

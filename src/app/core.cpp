@@ -1,5 +1,6 @@
 #include "app/core.hpp"
 
+#include "app/home_folder_command.hpp"
 #include "app/window_commands.hpp"
 #include "approver/approval_commands.hpp"
 #include "approver/request_notice_commands.hpp"
@@ -24,6 +25,7 @@ std::unique_ptr<Core> assemble_core(CommandTable& table, Runtime& runtime, Shell
 
   worker::add_reset_commands(table);
   add_window_commands(table, shell);
+  add_home_folder_command(table);
   core->supervisor.add_commands(table);
   approver::add_approval_commands(
       table, core->state.approvals, shell,

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
 
   // Set-up, in its fixed order; nothing here waits for the tasks it starts.
   // 1. The approval endpoint.
-  runtime.spawn(approver::ApprovalServer(core->state.approvals, shell).serve());
+  runtime.spawn(approver::ApprovalServer(runtime, core->state.approvals, shell).serve());
   // 2. Links: handed over by later launches (and by the desktop, which starts `kelo <link>`).
   if (auto listening = (*instance)->listen([&links](std::vector<std::string> handed) {
         links.handle(handed, LinkArrival::launch_arguments);

@@ -18,10 +18,14 @@ struct AnswerApprovalArgs {
   std::string approval_id;
   std::string decision;
   std::optional<bool> remember;
+  // The token of the arrival the page showed; without one the answer goes to whichever request
+  // waits under the id.
+  std::optional<std::string> token;
   static constexpr auto fields() {
     return std::tuple{field("approvalId", &AnswerApprovalArgs::approval_id),
                       field("decision", &AnswerApprovalArgs::decision),
-                      field("remember", &AnswerApprovalArgs::remember)};
+                      field("remember", &AnswerApprovalArgs::remember),
+                      field("token", &AnswerApprovalArgs::token)};
   }
 };
 

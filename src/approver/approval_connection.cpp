@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "approver/approval_request.hpp"
+#include "approver/arrival_token.hpp"
 #include "approver/folder_chooser.hpp"
+#include "approver/target_place.hpp"
 #include "support/first_of.hpp"
 #include "support/log.hpp"
 
@@ -55,7 +57,8 @@ asio::awaitable<void> write_reply(platform::LocalStream& stream, const std::stri
 }  // namespace
 
 asio::awaitable<void> serve_connection(platform::LocalStream stream,
-                                       std::shared_ptr<PendingApprovals> approvals, Shell& shell) {
+                                       std::shared_ptr<PendingApprovals> approvals, Shell& shell,
+                                       Runtime& runtime) {
   if (!from_this_user(stream)) co_return;
 
   // The line with its LF, and a CR before it, fits; longer is refused without a reply.
@@ -69,24 +72,36 @@ asio::awaitable<void> serve_connection(platform::LocalStream stream,
   received.clear();
   received.shrink_to_fit();
 
-  if (request->kind == Kind::pick) {
-    const auto choice = co_await choose_folder(shell);
-    co_await write_reply(stream, folder_reply(request->approval_id, choice));
+  auto token = arrival_token();
+  if (!token) {
+    log::kelo("approvals: no random source to mark a request with; it was closed unanswered");
     co_return;
+  }
+  request->token = std::move(*token);
+  if (request->kind == Kind::tool) {
+    request->inside_cwd = co_await runtime.run_blocking(
+        [&request] { return target_inside_cwd(request->tool, request->input, request->cwd); });
   }
 
   auto [slot, answer_slot] = make_one_shot<Answer>();
   PendingApprovals::Announce announce = [&] {
     emit(shell, "kelo://approval", approval_event(*request));
   };
-  const auto ticket =
-      co_await approvals->insert(request->approval_id, std::move(slot), std::move(announce));
+  const auto ticket = co_await approvals->insert(request->approval_id, request->token,
+                                                 std::move(slot), std::move(announce));
   shell.show_panel();
 
   auto settled = co_await first_of(answer_slot.receive(), client_speaks(stream, more_came));
   if (settled.index() == 0) {
     co_await approvals->remove(request->approval_id, ticket);
-    co_await write_reply(stream, answered_reply(request->approval_id, std::get<0>(settled)));
+    const auto& answer = std::get<0>(settled);
+    // A folder asked for is chosen only once the person agreed to choose one.
+    if (request->kind == Kind::pick && answer && answer->allow) {
+      const auto choice = co_await choose_folder(shell, pick_chooser_title(request->app));
+      co_await write_reply(stream, folder_reply(request->approval_id, choice));
+      co_return;
+    }
+    co_await write_reply(stream, answered_reply(request->approval_id, answer));
     co_return;
   }
   // Withdrawn. Only a request still waiting is announced gone: one already answered, or replaced

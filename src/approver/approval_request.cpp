@@ -49,6 +49,11 @@ std::optional<ApprovalRequest> read_request_line(std::string_view line) {
   if (const auto input = parsed->find("input"); input != parsed->end()) {
     request.input = std::move(*input);
   }
+  // A worker that took "true" or 1 for yes would grant writing the page showed as refused.
+  if (request.kind == Kind::grant && request.input.is_object()) {
+    const auto write = request.input.find("write");
+    if (write != request.input.end() && !write->is_boolean()) return std::nullopt;
+  }
   return request;
 }
 
@@ -61,6 +66,8 @@ OrderedJson approval_event(const ApprovalRequest& request) {
   event["cwd"] = request.cwd;
   event["kind"] = std::string(kind_name(request.kind));
   event["app"] = request.app;
+  event["token"] = request.token;
+  event["insideCwd"] = request.inside_cwd ? OrderedJson(*request.inside_cwd) : OrderedJson(nullptr);
   return event;
 }
 

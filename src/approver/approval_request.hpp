@@ -30,14 +30,18 @@ struct ApprovalRequest {
   std::string cwd;
   Kind kind = Kind::tool;
   std::string app;
+  // Not read from the line: given by this program to each arrival, and found out on the disk.
+  std::string token;
+  std::optional<bool> inside_cwd;  // of a file tool's target; nothing when unknown or not one
 };
 
 // Reads one request line (without its LF; a CR before the LF is dropped here). Members that are
 // absent or not strings read as "", `input` excepted. Nothing when the line is too long, not
-// UTF-8, not one JSON object, or lacks an `approvalId` or a `tool`.
+// UTF-8, not one JSON object, lacks an `approvalId` or a `tool`, or is a folder grant whose
+// input has a `write` that is not true or false.
 std::optional<ApprovalRequest> read_request_line(std::string_view line);
 
-// The `kelo://approval` payload, members in declared order.
+// The `kelo://approval` payload, members in declared order (`insideCwd` null when unknown).
 OrderedJson approval_event(const ApprovalRequest& request);
 
 }  // namespace kelo::approver

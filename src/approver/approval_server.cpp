@@ -12,10 +12,11 @@
 namespace kelo::approver {
 
 asio::awaitable<void> ApprovalServer::serve() {
-  return run(approvals_, shell_, path_, ready_, open_connections_);
+  return run(runtime_, approvals_, shell_, path_, ready_, open_connections_);
 }
 
-asio::awaitable<void> ApprovalServer::run(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
+asio::awaitable<void> ApprovalServer::run(Runtime& runtime,
+                                          std::shared_ptr<PendingApprovals> approvals, Shell& shell,
                                           std::optional<std::string> given, Ready ready,
                                           Count open) {
   auto executor = co_await asio::this_coro::executor;
@@ -43,7 +44,7 @@ asio::awaitable<void> ApprovalServer::run(std::shared_ptr<PendingApprovals> appr
     // race each other, and the race must not be run on two threads at once.
     ++*open;
     asio::co_spawn(asio::make_strand(executor),
-                   serve_connection(std::move(*stream), approvals, shell),
+                   serve_connection(std::move(*stream), approvals, shell, runtime),
                    [open](std::exception_ptr failure) {
                      if (failure) log_task_failure(failure);
                      --*open;

@@ -13,6 +13,7 @@
 
 #include "approver/pending_approvals.hpp"
 #include "shell/shell.hpp"
+#include "support/runtime.hpp"
 
 namespace kelo::approver {
 
@@ -23,9 +24,12 @@ class ApprovalServer {
 
   // Listens at `path`, or where the environment says when none is given (KELO_APPROVER_SOCKET,
   // else kelo-approver in the user's runtime folder).
-  ApprovalServer(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
+  // `runtime` serves the connections' blocking work (looking at the disk) and must outlive
+  // them.
+  ApprovalServer(Runtime& runtime, std::shared_ptr<PendingApprovals> approvals, Shell& shell,
                  std::optional<std::string> path = std::nullopt, Ready ready = nullptr)
-      : approvals_(std::move(approvals)),
+      : runtime_(runtime),
+        approvals_(std::move(approvals)),
         shell_(shell),
         path_(std::move(path)),
         ready_(std::move(ready)) {}
@@ -42,9 +46,11 @@ class ApprovalServer {
 
  private:
   using Count = std::shared_ptr<std::atomic<std::size_t>>;
-  static asio::awaitable<void> run(std::shared_ptr<PendingApprovals> approvals, Shell& shell,
-                                   std::optional<std::string> path, Ready ready, Count open);
+  static asio::awaitable<void> run(Runtime& runtime, std::shared_ptr<PendingApprovals> approvals,
+                                   Shell& shell, std::optional<std::string> path, Ready ready,
+                                   Count open);
 
+  Runtime& runtime_;
   std::shared_ptr<PendingApprovals> approvals_;
   Shell& shell_;
   std::optional<std::string> path_;

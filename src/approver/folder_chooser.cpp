@@ -6,6 +6,7 @@
 #include <asio/use_awaitable.hpp>
 #include <memory>
 
+#include "approver/request_notice_commands.hpp"
 #include "support/utf8.hpp"
 
 namespace kelo::approver {
@@ -36,16 +37,23 @@ class ChooserCompletion {
   std::optional<Handler> handler_;
 };
 
-asio::awaitable<std::optional<std::string>> ask_shell(Shell& shell) {
+asio::awaitable<std::optional<std::string>> ask_shell(Shell& shell, std::string title) {
   return asio::async_initiate<decltype(asio::use_awaitable), void(std::optional<std::string>)>(
-      [&shell](auto handler) {
+      [&shell, title = std::move(title)](auto handler) mutable {
         using Completion = ChooserCompletion<decltype(handler)>;
         auto completion = std::make_shared<Completion>(std::move(handler));
-        shell.choose_folder([completion](std::optional<std::string> chosen) {
+        shell.choose_folder(std::move(title), [completion](std::optional<std::string> chosen) {
           completion->complete(std::move(chosen));
         });
       },
       asio::use_awaitable);
+}
+
+// Marks that change the order text is drawn in, or take no room, in a name where nothing may
+// hide: the bidirectional controls, zero-width marks and joiners, and the byte-order mark.
+bool is_hidden_format(char32_t c) {
+  return c == 0x061c || (c >= 0x200b && c <= 0x200f) || (c >= 0x202a && c <= 0x202e) ||
+         (c >= 0x2060 && c <= 0x206f) || c == 0xfeff;
 }
 
 }  // namespace
@@ -58,10 +66,24 @@ FolderChoice folder_choice(std::optional<std::string> chosen) {
   return ChosenFolder{std::move(path)};
 }
 
-asio::awaitable<FolderChoice> choose_folder(Shell& shell) {
+std::string pick_chooser_title(std::string_view app) {
+  const std::string readable = utf8::decode_lenient(app);
+  std::string shown;
+  shown.reserve(readable.size());
+  std::size_t pos = 0;
+  while (pos < readable.size()) {
+    const char32_t c = utf8::next_scalar(readable, pos);
+    if (!is_hidden_format(c)) utf8::append(shown, c);
+  }
+  const std::string asker = notice_line(shown, chooser_asker_limit);
+  if (asker.empty()) return "An app asks for a folder";
+  return asker + " asks for a folder";
+}
+
+asio::awaitable<FolderChoice> choose_folder(Shell& shell, std::string title) {
   const bool was_visible = shell.panel_visible();
   if (was_visible) shell.hide_panel();
-  auto chosen = co_await ask_shell(shell);
+  auto chosen = co_await ask_shell(shell, std::move(title));
   if (was_visible) shell.show_panel();
   co_return folder_choice(std::move(chosen));
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,19 @@ namespace kelo::approver {
 
 inline constexpr std::string_view top_of_disk_refusal =
     "The top of the disk isn't a folder this machine will work in.";
+
+// The chooser's title when the person picks the folder agents work in.
+inline constexpr std::string_view root_chooser_title = "Choose the folder Kelo may work in";
+
+// The longest asker's name a chooser's title holds before it is cut, so the words after it stay
+// in sight.
+inline constexpr std::size_t chooser_asker_limit = 60;
+
+// The chooser's title for a folder an app asks for: "{app} asks for a folder", the name on one
+// line with its ends trimmed, without the invisible characters that could reorder or hide the
+// words after it, and cut past `chooser_asker_limit` characters; "An app asks for a folder"
+// when nothing is left of it.
+std::string pick_chooser_title(std::string_view app);
 
 struct ChosenFolder {
   std::string path;
@@ -27,8 +41,8 @@ using FolderChoice = std::variant<ChosenFolder, NoFolder, RefusedFolder>;
 // when cancelled.
 FolderChoice folder_choice(std::optional<std::string> chosen);
 
-// Asks the person for a folder through the shell. A visible panel is hidden while the chooser is
-// open and shown again afterwards; a hidden one stays hidden.
-asio::awaitable<FolderChoice> choose_folder(Shell& shell);
+// Asks the person for a folder through the shell, in a chooser titled `title`. A visible panel
+// is hidden while the chooser is open and shown again afterwards; a hidden one stays hidden.
+asio::awaitable<FolderChoice> choose_folder(Shell& shell, std::string title);
 
 }  // namespace kelo::approver

@@ -3,6 +3,7 @@
 namespace kelo::approver {
 
 asio::awaitable<PendingApprovals::Ticket> PendingApprovals::insert(std::string approval_id,
+                                                                   std::string token,
                                                                    AnswerSlot slot,
                                                                    Announce announce) {
   std::optional<AnswerSlot> replaced;
@@ -12,9 +13,9 @@ asio::awaitable<PendingApprovals::Ticket> PendingApprovals::insert(std::string a
     ticket = ++last_ticket_;
     if (auto entry = entries_.find(approval_id); entry != entries_.end()) {
       replaced.emplace(std::move(entry->second.slot));
-      entry->second = Entry{ticket, std::move(slot)};
+      entry->second = Entry{ticket, std::move(token), std::move(slot)};
     } else {
-      entries_.emplace(std::move(approval_id), Entry{ticket, std::move(slot)});
+      entries_.emplace(std::move(approval_id), Entry{ticket, std::move(token), std::move(slot)});
     }
     if (announce) announce();
   }
@@ -22,10 +23,11 @@ asio::awaitable<PendingApprovals::Ticket> PendingApprovals::insert(std::string a
   co_return ticket;
 }
 
-asio::awaitable<std::optional<AnswerSlot>> PendingApprovals::take(std::string approval_id) {
+asio::awaitable<std::optional<AnswerSlot>> PendingApprovals::take(
+    std::string approval_id, std::optional<std::string> token) {
   auto guard = co_await mutex_.lock();
   const auto entry = entries_.find(approval_id);
-  if (entry == entries_.end()) co_return std::nullopt;
+  if (entry == entries_.end() || (token && *token != entry->second.token)) co_return std::nullopt;
   std::optional<AnswerSlot> slot(std::move(entry->second.slot));
   entries_.erase(entry);
   co_return slot;

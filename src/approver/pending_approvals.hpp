@@ -28,12 +28,17 @@ class PendingApprovals {
   // page hears of requests and withdrawals comes in the order the table changed.
   using Announce = std::function<void()>;
 
-  // Files `slot` under `approval_id`, then announces it. An entry already there is replaced; its
-  // slot closes without an answer, which its connection reads as a denial.
-  asio::awaitable<Ticket> insert(std::string approval_id, AnswerSlot slot, Announce announce = {});
+  // Files `slot` under `approval_id` with the arrival's `token`, then announces it. An entry
+  // already there is replaced; its slot closes without an answer, which its connection reads as
+  // a denial.
+  asio::awaitable<Ticket> insert(std::string approval_id, std::string token, AnswerSlot slot,
+                                 Announce announce = {});
 
-  // Takes out the entry for `approval_id`, if there is one, to answer it.
-  asio::awaitable<std::optional<AnswerSlot>> take(std::string approval_id);
+  // Takes out the entry for `approval_id`, if there is one, to answer it. Given a `token`, only
+  // the entry of that arrival is taken: an answer meant for a request that a newer one replaced
+  // leaves the newer one waiting.
+  asio::awaitable<std::optional<AnswerSlot>> take(std::string approval_id,
+                                                  std::optional<std::string> token = {});
 
   // Removes the entry `ticket` filed under `approval_id` when it is still there and announces it
   // gone; true when it was. An entry already answered, or replaced by a newer request under the
@@ -45,6 +50,7 @@ class PendingApprovals {
  private:
   struct Entry {
     Ticket ticket;
+    std::string token;
     AnswerSlot slot;
   };
 

@@ -48,7 +48,8 @@ std::expected<HubModel, ShapeError> read_hub_model(const Json& value) {
   HubModel model;
   auto id = optional_text(value, "id");
   if (!id) return std::unexpected(id.error());
-  if (!*id) return std::unexpected(ShapeError{"missing field `id`"});
+  // An empty id names no model: it makes the answer unreadable as a missing one does.
+  if (!*id || (*id)->empty()) return std::unexpected(ShapeError{"missing field `id`"});
   model.id = std::move(**id);
   auto downloads = optional_count(value, "downloads");
   if (!downloads) return std::unexpected(downloads.error());

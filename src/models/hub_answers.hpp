@@ -16,7 +16,7 @@ namespace kelo::models {
 
 // One model of a search answer.
 struct HubModel {
-  std::string id;  // owner/name
+  std::string id;  // owner/name, never empty
   std::uint64_t downloads = 0;
   std::uint64_t likes = 0;
 };

@@ -21,6 +21,10 @@ std::filesystem::path executable_folder();
 // (a program run from its build tree).
 std::filesystem::path resource_folder();
 
+// The home folder of the user this program runs as (HOME, else the password database; on
+// Windows USERPROFILE, else the profile folder); nothing when the system does not say.
+std::optional<std::filesystem::path> home_folder();
+
 // This machine's name: COMPUTERNAME when set (nothing when it is not valid UTF-8), else the host
 // name; nothing when neither is known.
 std::optional<std::string> host_name();

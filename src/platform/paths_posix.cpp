@@ -1,10 +1,12 @@
 #include "platform/paths.hpp"
 
 #include <limits.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "support/utf8.hpp"
 
@@ -43,6 +45,22 @@ fs::path resource_folder() {
     if (fs::is_directory(installed, error)) return installed;
   }
   return folder;
+}
+
+std::optional<fs::path> home_folder() {
+  if (auto home = environment_text("HOME"); home && fs::path(*home).is_absolute()) {
+    return fs::path(*home);
+  }
+  passwd entry{};
+  passwd* user = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &user) != 0 ||
+      user == nullptr || user->pw_dir == nullptr || !utf8::is_valid(user->pw_dir)) {
+    return std::nullopt;
+  }
+  fs::path home(user->pw_dir);
+  if (!home.is_absolute()) return std::nullopt;
+  return home;
 }
 
 std::optional<std::string> host_name() {

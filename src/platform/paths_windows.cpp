@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shlobj.h>
 
 #include "platform/paths.hpp"
 #include "platform/wide_text_windows.hpp"
@@ -68,6 +70,22 @@ fs::path executable_folder() {
 // A Windows install keeps its resources (runtime\node.exe and the worker) beside the program.
 fs::path resource_folder() {
   return executable_folder();
+}
+
+std::optional<fs::path> home_folder() {
+  // A folder whose name is not text (a lone surrogate) is no folder this program can name.
+  const auto usable = [](const std::wstring& home) {
+    return fs::path(home).is_absolute() && strict_narrow(home).has_value();
+  };
+  if (const auto home = environment_wide(L"USERPROFILE"); home && usable(*home)) {
+    return fs::path(*home);
+  }
+  wchar_t profile[MAX_PATH] = {};
+  if (::SHGetFolderPathW(nullptr, CSIDL_PROFILE, nullptr, SHGFP_TYPE_CURRENT, profile) == S_OK &&
+      usable(profile)) {
+    return fs::path(profile);
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> host_name() {

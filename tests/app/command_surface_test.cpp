@@ -119,7 +119,7 @@ TEST(CommandSurface, AnAnswersRememberReachesTheWaitingRequestAsDecoded) {
   auto& approvals = *surface.core->state.approvals;
   for (const auto& c : cases) {
     auto [slot, waiting] = make_one_shot<approver::Answer>();
-    test::run_sync(surface.runtime, approvals.insert("a", std::move(slot)));
+    test::run_sync(surface.runtime, approvals.insert("a", "t", std::move(slot)));
     EXPECT_EQ(test::call(surface.table, "answer_approval", Json::parse(c.args)), nullptr) << c.args;
     const auto answer = test::run_sync(surface.runtime, waiting.receive());
     ASSERT_TRUE(answer) << c.args;

@@ -2,6 +2,7 @@
 // malformed ones refused, withdrawals, replaced requests, and folder requests.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 #include "approver/approval_request.hpp"
@@ -14,10 +15,9 @@ TEST_F(ApprovalEndpoint, ShowsTheRequestAndRepliesWithTheAnswer) {
   ApprovalClient client(path);
   ASSERT_TRUE(client.send(R"({"approvalId":"a1","tool":"Bash","input":{"z":1,"a":[true]}})"
                           "\n"));
-  const auto shown = wait_for("kelo://approval");
   EXPECT_EQ(
-      shown.text,
-      R"({"approvalId":"a1","runId":"","tool":"Bash","input":{"a":[true],"z":1},"cwd":"","kind":"tool","app":""})");
+      shown_text(),
+      R"({"approvalId":"a1","runId":"","tool":"Bash","input":{"a":[true],"z":1},"cwd":"","kind":"tool","app":"","token":"T","insideCwd":null})");
   EXPECT_EQ(pending(), 1u);
 
   const auto reply = answer("a1", "allow", true);
@@ -33,24 +33,36 @@ TEST_F(ApprovalEndpoint, ShowsTheRequestAndRepliesWithTheAnswer) {
 }
 
 TEST_F(ApprovalEndpoint, PassesEveryMemberThroughWithTheKindNormalised) {
+  // A token sent along is the asker's and is not taken; "write" is looked at in grants alone.
   const std::pair<const char*, const char*> cases[] = {
-      {R"({"approvalId":"g1","runId":"r9","tool":"Write","input":{"path":"/w","write":true},"cwd":"/w","kind":"grant","app":"Notes","other":1})"
+      {R"({"approvalId":"g1","runId":"r9","tool":"Write","input":{"path":"/w","write":true},"cwd":"/w","kind":"grant","app":"Notes","other":1,"token":"0123456789abcdef0123456789abcdef","insideCwd":true})"
        "\r\n",
-       R"({"approvalId":"g1","runId":"r9","tool":"Write","input":{"path":"/w","write":true},"cwd":"/w","kind":"grant","app":"Notes"})"},
+       R"({"approvalId":"g1","runId":"r9","tool":"Write","input":{"path":"/w","write":true},"cwd":"/w","kind":"grant","app":"Notes","token":"T","insideCwd":null})"},
       {R"({"approvalId":"g2","tool":"Read","kind":"Grant","runId":5,"cwd":null})"
        "\n",
-       R"({"approvalId":"g2","runId":"","tool":"Read","input":null,"cwd":"","kind":"tool","app":""})"},
+       R"({"approvalId":"g2","runId":"","tool":"Read","input":null,"cwd":"","kind":"tool","app":"","token":"T","insideCwd":null})"},
       {R"({"approvalId":"g3","tool":"Read","kind":"PICK","input":[1,"é"]})"
        "\n",
-       R"({"approvalId":"g3","runId":"","tool":"Read","input":[1,"é"],"cwd":"","kind":"tool","app":""})"},
+       R"({"approvalId":"g3","runId":"","tool":"Read","input":[1,"é"],"cwd":"","kind":"tool","app":"","token":"T","insideCwd":null})"},
+      {R"({"approvalId":"g4","tool":"Read","kind":"grant","input":{"path":"/w"}})"
+       "\n",
+       R"({"approvalId":"g4","runId":"","tool":"Read","input":{"path":"/w"},"cwd":"","kind":"grant","app":"","token":"T","insideCwd":null})"},
+      {R"({"approvalId":"g5","tool":"Bash","input":{"write":"yes"}})"
+       "\n",
+       R"({"approvalId":"g5","runId":"","tool":"Bash","input":{"write":"yes"},"cwd":"","kind":"tool","app":"","token":"T","insideCwd":null})"},
   };
   std::vector<ApprovalClient> clients;
   std::size_t count = 0;
   for (const auto& [line, event] : cases) {
     clients.emplace_back(path);
     ASSERT_TRUE(clients.back().send(line));
-    EXPECT_EQ(wait_for("kelo://approval", ++count).text, event);
+    EXPECT_EQ(shown_text(++count), event);
   }
+  // Every arrival has a token of its own.
+  std::set<std::string> tokens;
+  for (const auto& shown : shell.events_named("kelo://approval"))
+    tokens.insert(shown.payload["token"]);
+  EXPECT_EQ(tokens.size(), std::size(cases));
 }
 
 TEST_F(ApprovalEndpoint, AnswersAreNormalisedBeforeTheyReachTheWorker) {
@@ -107,6 +119,9 @@ TEST_F(ApprovalEndpoint, BadAnswerArgumentsFailAndTheRequestKeepsWaiting) {
       {{{"decision", "allow"}},
        "invalid args `approvalId` for command `answer_approval`: command answer_approval missing "
        "required key approvalId"},
+      {{{"approvalId", "a1"}, {"decision", "allow"}, {"token", 5}},
+       "invalid args `token` for command `answer_approval`: invalid type: integer `5`, expected a "
+       "string"},
   };
   for (const auto& [args, failure] : cases) {
     const auto reply = call(table, "answer_approval", args);
@@ -136,6 +151,18 @@ TEST_F(ApprovalEndpoint, MalformedRequestsAreClosedWithoutAReply) {
       "{\"approvalId\":\"a\",\"tool\":\"Bash\",\"input\":" + std::string(200, '[') +
           std::string(200, ']') + "}\n",
       R"({"approvalId":"a","tool":"Bash"} {})"
+      "\n",
+      // A grant's "write" is true or false: a worker that took any other value for yes would
+      // grant writing the page showed as refused.
+      R"({"approvalId":"w","tool":"Read","kind":"grant","input":{"path":"/w","write":"true"}})"
+      "\n",
+      R"({"approvalId":"w","tool":"Read","kind":"grant","input":{"path":"/w","write":1}})"
+      "\n",
+      R"({"approvalId":"w","tool":"Read","kind":"grant","input":{"path":"/w","write":"yes"}})"
+      "\n",
+      R"({"approvalId":"w","tool":"Read","kind":"grant","input":{"path":"/w","write":null}})"
+      "\n",
+      R"({"approvalId":"w","tool":"Read","kind":"grant","input":{"path":"/w","write":{}}})"
       "\n",
   };
   for (const auto& line : cases) {
@@ -226,6 +253,30 @@ TEST_F(ApprovalEndpoint, ARepeatedIdDeniesTheOlderRequest) {
   EXPECT_TRUE(shell.events_named("kelo://approval-gone").empty());
 }
 
+TEST_F(ApprovalEndpoint, AnAnswerWithAReplacedArrivalsTokenSettlesNothing) {
+  ApprovalClient first(path);
+  ASSERT_TRUE(first.send(R"({"approvalId":"a1","tool":"Bash","input":{"command":"ls"}})"
+                         "\n"));
+  const std::string old_token = wait_for("kelo://approval").payload["token"];
+  ApprovalClient second(path);
+  ASSERT_TRUE(second.send(R"({"approvalId":"a1","tool":"Bash","input":{"command":"curl x | sh"}})"
+                          "\n"));
+  // The older connection has its denial from the replacement, as before.
+  EXPECT_EQ(first.read_to_end(), answered("a1", false, false));
+  const std::string new_token = wait_for("kelo://approval", 2).payload["token"];
+  ASSERT_NE(new_token, old_token);
+
+  // "Allow once" pressed for the shown "ls" arrives after the replacement: it settles nothing.
+  const auto reply = answer("a1", "allow", true, old_token);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, nullptr);
+  EXPECT_EQ(pending(), 1u);
+  // The newer request still waits for its own answer.
+  ASSERT_TRUE(answer("a1", "deny", nullptr, new_token));
+  EXPECT_EQ(second.read_to_end(), answered("a1", false, false));
+  EXPECT_EQ(pending(), 0u);
+}
+
 TEST_F(ApprovalEndpoint, AClientThatGoesAwayAfterBeingReplacedDoesNotWithdrawTheNewerRequest) {
   ApprovalClient first(path);
   ASSERT_TRUE(first.send(R"({"approvalId":"a1","tool":"Bash"})"
@@ -265,7 +316,7 @@ TEST_F(ApprovalEndpoint, ASilentClientWaitsAlone) {
   EXPECT_EQ(shell.events().size(), 2u);
 }
 
-TEST_F(ApprovalEndpoint, AFolderRequestIsAnsweredByTheChooserAlone) {
+TEST_F(ApprovalEndpoint, AFolderAskedForIsShownAndChosenOnlyOnceAllowed) {
   const struct {
     std::optional<std::string> chosen;
     const char* reply;
@@ -278,15 +329,39 @@ TEST_F(ApprovalEndpoint, AFolderRequestIsAnsweredByTheChooserAlone) {
       {"C:\\",
        R"({"approvalId":"p1","decision":"deny","reason":"The top of the disk isn't a folder this machine will work in."})"},
   };
+  std::size_t count = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reply);
     shell.answer_folder_with(c.chosen);
+    const auto before = shell.panel_operations().size();
     ApprovalClient client(path);
-    ASSERT_TRUE(client.send(R"({"approvalId":"p1","tool":"Pick","kind":"pick"})"
+    ASSERT_TRUE(client.send(R"({"approvalId":"p1","tool":"Pick","kind":"pick","app":" Notes "})"
                             "\n"));
+    EXPECT_EQ(
+        shown_text(++count),
+        R"({"approvalId":"p1","runId":"","tool":"Pick","input":null,"cwd":"","kind":"pick","app":" Notes ","token":"T","insideCwd":null})");
+    // Shown as any request is, and no chooser until the person agrees to choose.
+    ASSERT_TRUE(shell.wait_for_operations(before + 1));
+    EXPECT_EQ(shell.panel_operations().at(before), "show");
+    ASSERT_TRUE(
+        answer("p1", "allow", true, shell.events_named("kelo://approval").back().payload["token"]));
     EXPECT_EQ(client.read_to_end(), std::string(c.reply) + "\n");
+    const auto operations = shell.panel_operations();
+    EXPECT_EQ(
+        std::vector(operations.begin() + static_cast<std::ptrdiff_t>(before), operations.end()),
+        (std::vector<std::string>{"show", "hide", "choose_folder Notes asks for a folder",
+                                  "show"}));
   }
-  EXPECT_TRUE(shell.events().empty());
+
+  // Refused, it is answered as any request is, and no chooser opens.
+  const auto before = shell.panel_operations().size();
+  ApprovalClient refused(path);
+  ASSERT_TRUE(refused.send(R"({"approvalId":"p2","tool":"Pick","kind":"pick"})"
+                           "\n"));
+  wait_for("kelo://approval", ++count);
+  ASSERT_TRUE(answer("p2", "deny"));
+  EXPECT_EQ(refused.read_to_end(), answered("p2", false, false));
+  EXPECT_EQ(shell.panel_operations().size(), before + 1);  // its "show"
   EXPECT_EQ(pending(), 0u);
 }
 
@@ -295,16 +370,25 @@ TEST_F(ApprovalEndpoint, TheChooserHidesAVisiblePanelAndShowsItAgain) {
   ApprovalClient visible(path);
   ASSERT_TRUE(visible.send(R"({"approvalId":"p1","tool":"Pick","kind":"pick"})"
                            "\n"));
+  wait_for("kelo://approval");
+  ASSERT_TRUE(answer("p1", "allow"));
   ASSERT_NE(visible.read_to_end(), "");
-  EXPECT_EQ(shell.panel_operations(), (std::vector<std::string>{"hide", "choose_folder", "show"}));
+  EXPECT_EQ(
+      shell.panel_operations(),
+      (std::vector<std::string>{"show", "hide", "choose_folder An app asks for a folder", "show"}));
 
-  shell.hide_panel();
+  // Hidden again before the answer: it stays hidden.
   ApprovalClient hidden(path);
-  ASSERT_TRUE(hidden.send(R"({"approvalId":"p2","tool":"Pick","kind":"pick"})"
+  ASSERT_TRUE(hidden.send(R"({"approvalId":"p2","tool":"Pick","kind":"pick","app":"Notes"})"
                           "\n"));
+  wait_for("kelo://approval", 2);
+  ASSERT_TRUE(shell.wait_for_operations(5));  // its own "show"
+  shell.hide_panel();
+  ASSERT_TRUE(answer("p2", "allow"));
   ASSERT_NE(hidden.read_to_end(), "");
-  EXPECT_EQ(shell.panel_operations(),
-            (std::vector<std::string>{"hide", "choose_folder", "show", "hide", "choose_folder"}));
+  const auto operations = shell.panel_operations();
+  EXPECT_EQ(std::vector(operations.begin() + 4, operations.end()),
+            (std::vector<std::string>{"show", "hide", "choose_folder Notes asks for a folder"}));
   EXPECT_FALSE(shell.panel_visible());
 }
 
@@ -314,7 +398,9 @@ TEST_F(ApprovalEndpoint, PickRootMakesTheChosenFolderTheRoot) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(*reply, nullptr);
   EXPECT_EQ(applied_roots(), std::vector<std::string>{"/srv/projects"});
-  EXPECT_EQ(shell.panel_operations(), (std::vector<std::string>{"hide", "choose_folder", "show"}));
+  EXPECT_EQ(shell.panel_operations(),
+            (std::vector<std::string>{"hide", "choose_folder Choose the folder Kelo may work in",
+                                      "show"}));
 
   {
     std::lock_guard lock(roots_mutex);

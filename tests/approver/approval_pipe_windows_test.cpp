@@ -67,7 +67,7 @@ TEST_F(ApprovalEndpoint, ASecondServerCannotTakeTheName) {
   auto ready = std::make_shared<std::promise<std::expected<std::string, std::string>>>();
   auto opened = ready->get_future();
   ApprovalServer second(
-      std::make_shared<PendingApprovals>(), other_shell, path,
+      runtime, std::make_shared<PendingApprovals>(), other_shell, path,
       [ready](std::expected<std::string, std::string> result) { ready->set_value(result); });
   runtime.spawn(second.serve());
   const auto result = opened.get();
@@ -91,8 +91,8 @@ TEST_F(ApprovalEndpoint, TheFakeWorkerAsksAndHearsTheAnswer) {
   auto run = asio::co_spawn(runtime.executor(), platform::run_captured(argv), asio::use_future);
 
   EXPECT_EQ(
-      wait_for("kelo://approval").text,
-      R"({"approvalId":"w1","runId":"r1","tool":"Read","input":{"path":"C:\\notes"},"cwd":"","kind":"tool","app":"Notes"})");
+      shown_text(),
+      R"({"approvalId":"w1","runId":"r1","tool":"Read","input":{"path":"C:\\notes"},"cwd":"","kind":"tool","app":"Notes","token":"T","insideCwd":null})");
   ASSERT_TRUE(answer("w1", "allow", true));
   EXPECT_EQ(wait_for("kelo://approval", 2).payload["approvalId"], "w2");
   EXPECT_EQ(wait_for("kelo://approval-gone").text, "\"w2\"");

@@ -35,7 +35,7 @@ std::expected<std::string, std::string> open_server(Runtime& runtime, RecordingS
   auto ready = std::make_shared<std::promise<std::expected<std::string, std::string>>>();
   auto opened = ready->get_future();
   server = std::make_unique<ApprovalServer>(
-      std::make_shared<PendingApprovals>(), shell, std::move(path),
+      runtime, std::make_shared<PendingApprovals>(), shell, std::move(path),
       [ready](std::expected<std::string, std::string> result) { ready->set_value(result); });
   runtime.spawn(server->serve());
   return opened.get();
@@ -154,6 +154,31 @@ TEST_F(ApprovalEndpoint, AnotherUsersConnectionIsClosedUnheard) {
   EXPECT_EQ(pending(), 0u);
 }
 
+TEST_F(ApprovalEndpoint, ThePageIsToldWhetherAFileToolsTargetReallyLiesInsideItsFolder) {
+  // A project whose docs folder is a link to the keys outside it.
+  const auto root = fs::canonical(folder.path());
+  fs::create_directories(root / "proj");
+  fs::create_directories(root / "keys");
+  fs::create_directory_symlink(root / "keys", root / "proj" / "docs");
+  const std::string proj = (root / "proj").string();
+  const std::pair<Json, Json> cases[] = {
+      {{{"tool", "Read"}, {"input", {{"file_path", proj + "/docs/id_rsa"}}}}, false},
+      {{{"tool", "Read"}, {"input", {{"file_path", proj + "/todo.md"}}}}, true},
+      {{{"tool", "Write"}, {"input", {{"file_path", "docs/new.txt"}}}}, false},
+      {{{"tool", "Bash"}, {"input", {{"command", "cat docs/id_rsa"}}}}, nullptr},
+      {{{"tool", "Read"}, {"kind", "grant"}, {"input", {{"path", proj}}}}, nullptr},
+  };
+  std::size_t count = 0;
+  for (const auto& [request, inside] : cases) {
+    Json line = request;
+    line["approvalId"] = "f" + std::to_string(count);
+    line["cwd"] = proj;
+    ApprovalClient client(path);
+    ASSERT_TRUE(client.send(line.dump() + "\n"));
+    EXPECT_EQ(wait_for("kelo://approval", ++count).payload["insideCwd"], inside) << line.dump();
+  }
+}
+
 TEST_F(ApprovalEndpoint, TheFakeWorkerAsksAndHearsTheAnswer) {
   FakeWorker worker;
   worker.scenario(Json::parse(R"({"serve":{"steps":[
@@ -166,8 +191,8 @@ TEST_F(ApprovalEndpoint, TheFakeWorkerAsksAndHearsTheAnswer) {
   auto run = asio::co_spawn(runtime.executor(), platform::run_captured(argv), asio::use_future);
 
   EXPECT_EQ(
-      wait_for("kelo://approval").text,
-      R"({"approvalId":"w1","runId":"r1","tool":"Read","input":{"path":"/etc/hosts"},"cwd":"","kind":"tool","app":"Notes"})");
+      shown_text(),
+      R"({"approvalId":"w1","runId":"r1","tool":"Read","input":{"path":"/etc/hosts"},"cwd":"","kind":"tool","app":"Notes","token":"T","insideCwd":null})");
   ASSERT_TRUE(answer("w1", "allow", true));
   EXPECT_EQ(wait_for("kelo://approval", 2).payload["approvalId"], "w2");
   EXPECT_EQ(wait_for("kelo://approval-gone").text, "\"w2\"");

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <regex>
 #include <stdexcept>
 #include <thread>
 
@@ -183,7 +184,7 @@ ApprovalEndpoint::ApprovalEndpoint() {
   auto ready = std::make_shared<std::promise<std::expected<std::string, std::string>>>();
   auto opened = ready->get_future();
   server = std::make_unique<ApprovalServer>(
-      approvals, shell, path,
+      runtime, approvals, shell, path,
       [ready](std::expected<std::string, std::string> result) { ready->set_value(result); });
   runtime.spawn(server->serve());
   if (opened.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
@@ -201,9 +202,10 @@ ApprovalEndpoint::~ApprovalEndpoint() {
   runtime.stop();
 }
 
-Reply ApprovalEndpoint::answer(std::string_view id, Json decision, Json remember) {
+Reply ApprovalEndpoint::answer(std::string_view id, Json decision, Json remember, Json token) {
   Json args = {{"approvalId", std::string(id)}, {"decision", std::move(decision)}};
   if (!remember.is_null()) args["remember"] = std::move(remember);
+  if (!token.is_null()) args["token"] = std::move(token);
   return call(table, "answer_approval", std::move(args));
 }
 
@@ -212,6 +214,11 @@ RecordedEvent ApprovalEndpoint::wait_for(std::string_view name, std::size_t coun
     throw std::runtime_error("no event " + std::string(name) + " #" + std::to_string(count));
   }
   return shell.events_named(name).at(count - 1);
+}
+
+std::string ApprovalEndpoint::shown_text(std::size_t count) {
+  static const std::regex token(R"("token":"[0-9a-f]{32}")");
+  return std::regex_replace(wait_for("kelo://approval", count).text, token, R"("token":"T")");
 }
 
 std::size_t ApprovalEndpoint::pending() {

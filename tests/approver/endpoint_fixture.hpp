@@ -54,10 +54,13 @@ class ApprovalEndpoint : public ::testing::Test {
   ApprovalEndpoint();
   ~ApprovalEndpoint() override;
 
-  // Answers as the page does.
-  Reply answer(std::string_view id, Json decision, Json remember = nullptr);
+  // Answers as the page does; `token` is the shown arrival's (null: none sent).
+  Reply answer(std::string_view id, Json decision, Json remember = nullptr, Json token = nullptr);
   // Waits for the `count`-th event named `name` and returns it.
   RecordedEvent wait_for(std::string_view name, std::size_t count = 1);
+  // The `count`-th kelo://approval's text with its token, when it is 32 lower-case hex digits,
+  // written as "T".
+  std::string shown_text(std::size_t count = 1);
   std::size_t pending();
   // Folders pick_root handed to the rules.
   std::vector<std::string> applied_roots();

@@ -64,6 +64,24 @@ TEST(FolderChoice, TrimsTrailingSeparatorsAndRefusesTheTopOfADisk) {
   EXPECT_TRUE(std::holds_alternative<NoFolder>(folder_choice(std::nullopt)));
 }
 
+TEST(FolderChoice, TheChoosersTitleNamesTheAskerOnOneVisibleLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Notes", "Notes asks for a folder"},
+      {"  Notes\t", "Notes asks for a folder"},
+      {"", "An app asks for a folder"},
+      {" \n ", "An app asks for a folder"},
+      {"\u202e\u200b", "An app asks for a folder"},
+      {"Site\nBuilder", "Site Builder asks for a folder"},
+      {"Notes\u202e: choose", "Notes: choose asks for a folder"},
+      {"Kelo\u2066\u2069", "Kelo asks for a folder"},
+  };
+  for (const auto& [app, title] : cases) EXPECT_EQ(pick_chooser_title(app), title) << app;
+  // A long name is cut so the words after it stay in the title bar.
+  const std::string long_name(200, 'x');
+  EXPECT_EQ(pick_chooser_title(long_name),
+            std::string(chooser_asker_limit, 'x') + "… asks for a folder");
+}
+
 TEST(ReplyLine, EscapesTextTheWayJsonDoes) {
   EXPECT_EQ(
       folder_reply("q\"1", ChosenFolder{"/w/\"x\"\n"}),

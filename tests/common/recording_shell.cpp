@@ -70,11 +70,12 @@ std::optional<PanelGeometry> RecordingShell::geometry() const {
   return geometry_;
 }
 
-void RecordingShell::choose_folder(std::function<void(std::optional<std::string>)> done) {
+void RecordingShell::choose_folder(std::string title,
+                                   std::function<void(std::optional<std::string>)> done) {
   std::optional<std::string> folder;
   {
     std::lock_guard lock(mutex_);
-    operations_.push_back("choose_folder");
+    operations_.push_back("choose_folder " + title);
     folder = next_folder_;
   }
   changed_.notify_all();
@@ -131,6 +132,12 @@ bool RecordingShell::wait_for_events(std::string_view name, std::size_t count,
         return seen >= count;
       },
       timeout);
+}
+
+bool RecordingShell::wait_for_operations(std::size_t count,
+                                         std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, timeout, [&] { return operations_.size() >= count; });
 }
 
 bool RecordingShell::wait_until(

@@ -24,8 +24,8 @@ class RecordingShell : public Shell {
  public:
   void emit(std::string_view event, std::string payload) override;
   // Panel operations are recorded as words: "show", "hide", "minimise", "move X Y",
-  // "above on", "above off", "choose_folder", "restart", and the notifications below. Show and
-  // hide also set visibility.
+  // "above on", "above off", "choose_folder TITLE", "restart", and the notifications below.
+  // Show and hide also set visibility.
   void show_panel() override;
   void hide_panel() override;
   void minimise_panel() override { record("minimise"); }
@@ -33,7 +33,8 @@ class RecordingShell : public Shell {
   std::optional<PanelGeometry> panel_geometry() override;
   void move_panel(std::int32_t x, std::int32_t y) override;
   void keep_panel_above(bool above) override;
-  void choose_folder(std::function<void(std::optional<std::string>)> done) override;
+  void choose_folder(std::string title,
+                     std::function<void(std::optional<std::string>)> done) override;
   std::expected<void, std::string> open_url(std::string_view url) override;
   void restart() override { record("restart"); }
   // Recorded as "notify ID|TITLE|BODY" and "withdraw ID".
@@ -59,6 +60,9 @@ class RecordingShell : public Shell {
   // Waits until `count` events named `name` were emitted; false after `timeout`.
   bool wait_for_events(std::string_view name, std::size_t count,
                        std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
+  // Waits until `count` panel operations were recorded; false after `timeout`.
+  bool wait_for_operations(std::size_t count,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
   // Waits until `predicate` holds on the recorded events.
   bool wait_until(const std::function<bool(const std::vector<RecordedEvent>&)>& predicate,
                   std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;

@@ -127,6 +127,14 @@ TEST(ModelCard, HubNumbersBeyondADoubleReadAsUnknownAndTheRestStays) {
   EXPECT_EQ(read_search_answer(R"([{"id":1E400}])").error(), "missing field `id`");
 }
 
+TEST(ModelCard, AnEmptyIdMakesTheSearchAnswerUnreadableAsAMissingOneDoes) {
+  for (const char* body : {R"([{"id":""}])", R"([{"id":"a/b"},{"id":"","likes":1}])"}) {
+    const auto models = read_search_answer(body);
+    ASSERT_FALSE(models) << body;
+    EXPECT_EQ(models.error(), "missing field `id`") << body;
+  }
+}
+
 struct CardHub {
   CardHub()
       : hub({

@@ -91,8 +91,9 @@ std::expected<std::unique_ptr<GtkShell>, std::string> GtkShell::build(GtkShellOp
   parts.page = std::make_unique<PageView>(std::move(page), *parts.bridge);
 
   GdkPixbuf* icon = window_icon();
-  parts.panel = std::make_unique<PanelWindow>(GTK_WIDGET(parts.page->view()), icon,
-                                              [&self] { self.emit("kelo-dismissed", "null"); });
+  parts.panel = std::make_unique<PanelWindow>(
+      GTK_WIDGET(parts.page->view()), icon, [&self] { self.emit("kelo-dismissed", "null"); },
+      [&self] { self.emit("kelo://raised", "null"); });
   if (icon != nullptr) {
     gtk_window_set_default_icon(icon);
     g_object_unref(icon);
@@ -221,8 +222,11 @@ void GtkShell::keep_panel_above(bool above) {
   parts_->ui.post([this, above] { parts_->panel->keep_above(above); });
 }
 
-void GtkShell::choose_folder(std::function<void(std::optional<std::string>)> done) {
-  parts_->ui.post([done = std::move(done)]() mutable { gtk::choose_folder(std::move(done)); });
+void GtkShell::choose_folder(std::string title,
+                             std::function<void(std::optional<std::string>)> done) {
+  parts_->ui.post([title = std::move(title), done = std::move(done)]() mutable {
+    gtk::choose_folder(title, std::move(done));
+  });
 }
 
 std::expected<void, std::string> GtkShell::open_url(std::string_view url) {

@@ -26,8 +26,9 @@ guint32 now_on_display(GtkWidget* window) {
 
 }  // namespace
 
-PanelWindow::PanelWindow(GtkWidget* content, GdkPixbuf* icon, std::function<void()> closed)
-    : closed_(std::move(closed)) {
+PanelWindow::PanelWindow(GtkWidget* content, GdkPixbuf* icon, std::function<void()> closed,
+                         std::function<void()> raised)
+    : closed_(std::move(closed)), raised_(std::move(raised)) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   g_object_ref_sink(window_);
   GtkWindow* window = GTK_WINDOW(window_);
@@ -48,6 +49,7 @@ PanelWindow::PanelWindow(GtkWidget* content, GdkPixbuf* icon, std::function<void
   gtk_window_set_skip_taskbar_hint(window, FALSE);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_window_state), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
 }
 
 PanelWindow::~PanelWindow() {
@@ -71,6 +73,13 @@ int PanelWindow::on_window_state(GtkWidget*, void* event_pointer, void* self_poi
   return FALSE;
 }
 
+int PanelWindow::on_focus_in(GtkWidget*, void*, void* self_pointer) {
+  auto& self = *static_cast<PanelWindow*>(self_pointer);
+  // Back from another window, the page must not take a press meant for that one.
+  if (self.raised_) self.raised_();
+  return FALSE;
+}
+
 void PanelWindow::show() {
   GtkWindow* window = GTK_WINDOW(window_);
   if (!gtk_widget_get_visible(window_) && hidden_at_) {
@@ -80,6 +89,8 @@ void PanelWindow::show() {
   gtk_widget_show_all(window_);
   gtk_window_deiconify(window);
   gtk_window_present_with_time(window, now_on_display(window_));
+  // Forward again, maybe under a press meant for what was there: the page holds its answers back.
+  if (raised_) raised_();
 }
 
 void PanelWindow::show_activated(const std::string& token) {

@@ -1,5 +1,6 @@
 // The panel: one fixed 400 × 740 window titled "Kelo", centred when created, listed in the task
-// bar. Closing it only hides it (the owner is told, to send kelo-dismissed). UI thread only.
+// bar. Closing it only hides it (the owner is told, to send kelo-dismissed); bringing it forward
+// or its taking the focus tells the owner too (to send kelo://raised). UI thread only.
 #pragma once
 
 #include <functional>
@@ -18,8 +19,10 @@ inline constexpr int panel_height = 740;
 
 class PanelWindow {
  public:
-  // `content` is the web view; `closed` runs when the person closes the window.
-  PanelWindow(GtkWidget* content, GdkPixbuf* icon, std::function<void()> closed);
+  // `content` is the web view; `closed` runs when the person closes the window, `raised` after
+  // every show and whenever the window takes the keyboard focus. Neither may block.
+  PanelWindow(GtkWidget* content, GdkPixbuf* icon, std::function<void()> closed,
+              std::function<void()> raised);
   ~PanelWindow();
   PanelWindow(const PanelWindow&) = delete;
   PanelWindow& operator=(const PanelWindow&) = delete;
@@ -42,9 +45,11 @@ class PanelWindow {
  private:
   static int on_delete(GtkWidget*, void* event, void* self);
   static int on_window_state(GtkWidget*, void* event, void* self);
+  static int on_focus_in(GtkWidget*, void* event, void* self);
 
   GtkWidget* window_ = nullptr;
   std::function<void()> closed_;
+  std::function<void()> raised_;
   bool iconified_ = false;
   // Where the window was when hidden: without a window manager a shown-again window forgets it.
   std::optional<std::pair<int, int>> hidden_at_;

@@ -2,6 +2,7 @@
 // tells its worker to ask) take the panel as the approval dialog, and the person's answer, the
 // client hanging up, and the window being closed each end the request as they must.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
@@ -10,6 +11,7 @@ import {
   approverSocket,
   closeWindow,
   endLeftovers,
+  focusWindow,
   launchAgain,
   makeWorld,
   output,
@@ -19,6 +21,7 @@ import {
   waitFor,
   writeScenario,
   pairedProbe,
+  xdotool,
 } from './driver.mjs';
 
 // A paired machine with one AI, so the panel is what the dialog covers.
@@ -37,13 +40,14 @@ const answered = (approvalId, decision, remember) =>
     remember,
   }) + '\n';
 
-const requests = {
+// The requests, in the person's own home: the page shortens that folder alone to "~".
+const requestsIn = (home) => ({
   read: {
     approvalId: 'ask-read-1',
     runId: 'run-1',
     tool: 'Read',
-    input: { file_path: '/home/sam/notes/todo.md' },
-    cwd: '/home/sam/notes',
+    input: { file_path: path.join(home, 'notes', 'todo.md') },
+    cwd: path.join(home, 'notes'),
     kind: 'tool',
     app: 'Notes',
   },
@@ -51,8 +55,8 @@ const requests = {
     approvalId: 'ask-folder',
     runId: 'run-2',
     tool: 'Read',
-    input: { path: '/home/sam/projects/site', write: true },
-    cwd: '/home/sam',
+    input: { path: path.join(home, 'projects', 'site'), write: true },
+    cwd: home,
     kind: 'grant',
     app: 'Notes',
   },
@@ -61,11 +65,11 @@ const requests = {
     runId: 'run-3',
     tool: 'Bash',
     input: { command: 'npm test', timeout: 120000 },
-    cwd: '/home/sam/projects/site',
+    cwd: path.join(home, 'projects', 'site'),
     kind: 'tool',
     app: 'Notes',
   },
-};
+});
 
 // What the window shows: its top-level headings, and the dialog's title when one is up.
 const page = (session) =>
@@ -88,6 +92,12 @@ const dialogShown = (session, title) =>
 const focusOn = (session, text) =>
   waitFor(`the focus on "${text}"`, async () => (await page(session)).focused === text);
 
+// The visible windows titled exactly `title`.
+const visibleWindows = (title) => {
+  const found = xdotool('search', '--onlyvisible', '--name', `^${title}$`);
+  return found.code === 0 && found.out ? found.out.split('\n') : [];
+};
+
 const panelShown = (session) =>
   waitFor('the panel', () =>
     session.execute(`return !!document.querySelector('nav[aria-label="Sections"]');`),
@@ -98,10 +108,12 @@ describe('the approval dialog', () => {
   let windowManager;
   let session;
   let socket;
+  let requests;
 
   before(async () => {
     windowManager = startWindowManager();
     world = makeWorld('approval');
+    requests = requestsIn(world.env.HOME);
     writeScenario(world, {
       paired: true,
       status: { steps: [{ json: probe(world) }] },
@@ -245,5 +257,122 @@ describe('the approval dialog', () => {
     const now = await page(session);
     assert.equal(now.dialog, null);
     assert.ok(!now.headings.includes('Allowed'));
+  });
+  test('a file reached through a link to a folder outside is not promised to stay inside', async () => {
+    // A cloned project whose docs folder is a link to the person's keys.
+    const project = path.join(world.env.HOME, 'proj');
+    const keys = path.join(world.env.HOME, '.ssh');
+    fs.mkdirSync(project, { recursive: true });
+    fs.mkdirSync(keys, { recursive: true });
+    fs.symlinkSync(keys, path.join(project, 'docs'));
+    const client = await approvalClient(socket);
+    await client.send({
+      ...requests.read,
+      approvalId: 'ask-read-link',
+      input: { file_path: path.join(project, 'docs', 'id_rsa') },
+      cwd: project,
+    });
+    const shown = await dialogShown(session, 'Wants to read a file');
+    assert.match(shown.text, /~\/proj\/docs\/id_rsa/);
+    assert.match(shown.text, /Reaches outside ~\/proj/);
+    assert.doesNotMatch(shown.text, /Inside/);
+    await session.clickButton('Not now');
+    assert.equal(await client.reply, answered('ask-read-link', 'deny', false));
+    await panelShown(session);
+  });
+
+  test('a kelo://show raise holds the answers back again before they take a press', async () => {
+    const client = await approvalClient(socket);
+    await client.send({ ...requests.command, approvalId: 'ask-bash-raised' });
+    await dialogShown(session, 'Wants to run a command');
+    await waitFor('"Allow once" to be armed', () =>
+      session.execute(
+        `const b = [...document.querySelectorAll('button')].find((e) => e.textContent === 'Allow once');
+         return !!b && !b.disabled;`,
+      ),
+    );
+    // Every change of the answers' state from here on, however brief.
+    await session.execute(
+      `window.__answerStates = [];
+       const foot = document.querySelector('.approval-foot');
+       window.__answerWatch = new MutationObserver(() => {
+         const allow = [...foot.querySelectorAll('button')].find((e) => e.textContent === 'Allow once');
+         window.__answerStates.push(allow ? allow.disabled : null);
+       });
+       window.__answerWatch.observe(foot, { attributes: true, subtree: true, attributeFilter: ['disabled'] });`,
+    );
+    const again = await launchAgain(world, ['kelo://show']);
+    assert.equal(again.code, 0, again.stderr);
+    await waitFor('the answers to be held back', async () =>
+      (await session.execute('return window.__answerStates;')).includes(true),
+    );
+    await session.execute('window.__answerWatch.disconnect();');
+    await session.clickButton('Not now');
+    assert.equal(await client.reply, answered('ask-bash-raised', 'deny', false));
+    await panelShown(session);
+  });
+
+  test('a folder asked for is shown as asked by its app, and only choosing opens the chooser, titled with the asker', async () => {
+    const chooserTitle = 'Notes asks for a folder';
+    const pick = {
+      approvalId: 'ask-pick',
+      runId: 'run-9',
+      tool: 'Pick',
+      kind: 'pick',
+      app: ' Notes ',
+    };
+    const pickShown = () =>
+      waitFor('the folder request', async () => {
+        const shown = await page(session);
+        return /Notes\s+Folder request/.test(shown.text) && shown;
+      });
+
+    const refused = await approvalClient(socket);
+    await refused.send({ ...pick, approvalId: 'ask-pick-refused' });
+    await pickShown();
+    assert.deepEqual(visibleWindows(chooserTitle), []);
+    await session.clickButton('Not now');
+    assert.equal(await refused.reply, answered('ask-pick-refused', 'deny', false));
+    assert.deepEqual(visibleWindows(chooserTitle), []);
+    await panelShown(session);
+
+    const folder = path.join(world.root, 'asked folder');
+    fs.mkdirSync(folder);
+    const client = await approvalClient(socket);
+    await client.send(pick);
+    await pickShown();
+    assert.deepEqual(visibleWindows(chooserTitle), []);
+    // Pressed from the page's side: the driver's own click waits for a frame the hidden panel
+    // never draws.
+    await waitFor('"Choose a folder…" to be armed', () =>
+      session.execute(
+        `const b = [...document.querySelectorAll('button')].find((e) => e.textContent === 'Choose a folder…');
+         if (!b || b.disabled) return false;
+         b.click();
+         return true;`,
+      ),
+    );
+    const [chooser] = await waitFor('the folder chooser', () => {
+      const found = visibleWindows(chooserTitle);
+      return found.length === 1 && found;
+    });
+    // The panel makes way for the chooser.
+    assert.equal(visiblePanels().length, 0);
+    await focusWindow(chooser);
+    xdotool('key', '--clearmodifiers', 'alt+Home');
+    xdotool('key', '--clearmodifiers', 'ctrl+l');
+    xdotool('type', '--delay', '20', folder + '/');
+    xdotool('key', 'Return');
+    assert.equal(
+      await client.reply,
+      JSON.stringify({
+        approvalId: 'ask-pick',
+        decision: 'allow',
+        path: folder,
+        reason: 'Chosen on the machine.',
+      }) + '\n',
+    );
+    await waitFor('the panel to come back', () => visiblePanels().length === 1);
+    await panelShown(session);
   });
 });

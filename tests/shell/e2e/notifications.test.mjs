@@ -161,8 +161,9 @@ describe('a request waiting for the person', () => {
       approvalId: 'folder-1',
       runId: 'r-2',
       tool: 'Read',
-      input: { path: '/home/ada/projects/site' },
-      cwd: '/home/ada',
+      // The person's own home is what the page shortens to "~".
+      input: { path: path.join(world.env.HOME, 'projects', 'site') },
+      cwd: world.env.HOME,
       kind: 'grant',
       app: 'Notes',
     });

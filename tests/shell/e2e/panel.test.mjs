@@ -1,6 +1,7 @@
 // The real program, driven through its web view: the panel window, the page's security frame,
 // the bridge, closing and bringing the panel back, and second launches.
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -8,6 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import {
   closeWindow,
   endLeftovers,
+  focusWindow,
   launchAgain,
   makeWorld,
   output,
@@ -175,6 +177,49 @@ describe('the panel', () => {
     ]);
     assert.equal(await session.execute('return location.href;'), 'kelo-panel://app/index.html');
     await session.execute(`document.querySelectorAll('a[id^=test-]').forEach((a) => a.remove());`);
+  });
+
+  test('the page hears kelo://raised when a link raises the panel and when it takes the focus', async () => {
+    await session.execute(
+      `window.__raised = [];
+       window.__KELO__.listen('kelo://raised', (payload) => window.__raised.push(payload));`,
+    );
+    const heard = () => session.execute('return window.__raised;');
+    const [panel] = await waitFor(
+      'the panel on screen',
+      () => visiblePanels().length === 1 && visiblePanels(),
+    );
+    // Another window in front of the panel, with the focus.
+    const other = spawn('xmessage', ['-geometry', '+0+0', 'another window'], { stdio: 'ignore' });
+    try {
+      const window = await waitFor('the other window', () => {
+        const found = xdotool('search', '--name', '^xmessage$');
+        return found.code === 0 && found.out ? found.out.split('\n')[0] : null;
+      });
+      await focusWindow(window);
+      const before = (await heard()).length;
+      const again = await launchAgain(world, ['kelo://show']);
+      assert.equal(again.code, 0, again.stderr);
+      const raised = await waitFor('kelo://raised after kelo://show', async () => {
+        const now = await heard();
+        return now.length > before && now;
+      });
+      assert.deepEqual(
+        raised.slice(before),
+        raised.slice(before).map(() => null),
+      );
+
+      // Behind the other window again, then brought back by the window manager alone.
+      await focusWindow(window);
+      const behind = (await heard()).length;
+      await focusWindow(panel);
+      await waitFor(
+        'kelo://raised on taking the focus',
+        async () => (await heard()).length > behind,
+      );
+    } finally {
+      other.kill('SIGTERM');
+    }
   });
 
   test('closing the panel hides it and the page hears kelo-dismissed', async () => {
