@@ -16,7 +16,7 @@ class WindowlessShell : public Shell {
   std::optional<PanelGeometry> panel_geometry() override { return std::nullopt; }
   void move_panel(std::int32_t, std::int32_t) override {}
   void keep_panel_above(bool) override {}
-  void choose_folder(std::function<void(std::optional<std::string>)> done) override {
+  void choose_folder(std::string, std::function<void(std::optional<std::string>)> done) override {
     done(std::nullopt);
   }
   std::expected<void, std::string> open_url(std::string_view) override { return {}; }

@@ -41,9 +41,10 @@ asio::awaitable<std::optional<std::string>> ask_shell(Shell& shell) {
       [&shell](auto handler) {
         using Completion = ChooserCompletion<decltype(handler)>;
         auto completion = std::make_shared<Completion>(std::move(handler));
-        shell.choose_folder([completion](std::optional<std::string> chosen) {
-          completion->complete(std::move(chosen));
-        });
+        shell.choose_folder(std::string(folder_chooser_title),
+                            [completion](std::optional<std::string> chosen) {
+                              completion->complete(std::move(chosen));
+                            });
       },
       asio::use_awaitable);
 }

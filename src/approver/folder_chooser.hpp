@@ -11,6 +11,7 @@
 
 namespace kelo::approver {
 
+inline constexpr std::string_view folder_chooser_title = "Choose the folder Kelo may work in";
 inline constexpr std::string_view top_of_disk_refusal =
     "The top of the disk isn't a folder this machine will work in.";
 

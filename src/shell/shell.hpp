@@ -44,8 +44,10 @@ class Shell {
   virtual void move_panel(std::int32_t x, std::int32_t y) = 0;
   virtual void keep_panel_above(bool above) = 0;
 
-  // Asks the person for a folder; `done` gets the chosen path, or nothing when they cancelled.
-  virtual void choose_folder(std::function<void(std::optional<std::string>)> done) = 0;
+  // Asks the person for a folder with a chooser titled `title`; `done` gets the chosen path, or
+  // nothing when they cancelled.
+  virtual void choose_folder(std::string title,
+                             std::function<void(std::optional<std::string>)> done) = 0;
 
   // Opens `url` with the desktop's default handler; the error is the system's text.
   virtual std::expected<void, std::string> open_url(std::string_view url) = 0;

@@ -70,7 +70,8 @@ std::optional<PanelGeometry> RecordingShell::geometry() const {
   return geometry_;
 }
 
-void RecordingShell::choose_folder(std::function<void(std::optional<std::string>)> done) {
+void RecordingShell::choose_folder(std::string /*title*/,
+                                   std::function<void(std::optional<std::string>)> done) {
   std::optional<std::string> folder;
   {
     std::lock_guard lock(mutex_);

@@ -33,7 +33,8 @@ class RecordingShell : public Shell {
   std::optional<PanelGeometry> panel_geometry() override;
   void move_panel(std::int32_t x, std::int32_t y) override;
   void keep_panel_above(bool above) override;
-  void choose_folder(std::function<void(std::optional<std::string>)> done) override;
+  void choose_folder(std::string title,
+                     std::function<void(std::optional<std::string>)> done) override;
   std::expected<void, std::string> open_url(std::string_view url) override;
   void restart() override { record("restart"); }
   // Recorded as "notify ID|TITLE|BODY" and "withdraw ID".

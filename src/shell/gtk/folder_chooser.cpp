@@ -26,8 +26,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void choose_folder(Done done) {
-  const std::string title(folder_chooser_title);
+void choose_folder(const std::string& title, Done done) {
   GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
       title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
   gtk_file_chooser_set_local_only(GTK_FILE_CHOOSER(dialog), TRUE);

@@ -12,12 +12,12 @@
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/desktop.hpp"
 #include "shell/gtk/folder_chooser.hpp"
-#include "shell/gtk/icon_images.hpp"
 #include "shell/gtk/page_view.hpp"
 #include "shell/gtk/panel_window.hpp"
 #include "shell/gtk/request_notices.hpp"
 #include "shell/gtk/tray.hpp"
 #include "shell/gtk/ui_thread.hpp"
+#include "shell/icon_images.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {
@@ -221,8 +221,11 @@ void GtkShell::keep_panel_above(bool above) {
   parts_->ui.post([this, above] { parts_->panel->keep_above(above); });
 }
 
-void GtkShell::choose_folder(std::function<void(std::optional<std::string>)> done) {
-  parts_->ui.post([done = std::move(done)]() mutable { gtk::choose_folder(std::move(done)); });
+void GtkShell::choose_folder(std::string title,
+                             std::function<void(std::optional<std::string>)> done) {
+  parts_->ui.post([title = std::move(title), done = std::move(done)]() mutable {
+    gtk::choose_folder(title, std::move(done));
+  });
 }
 
 std::expected<void, std::string> GtkShell::open_url(std::string_view url) {

@@ -51,7 +51,8 @@ class GtkShell : public Shell {
   std::optional<PanelGeometry> panel_geometry() override;
   void move_panel(std::int32_t x, std::int32_t y) override;
   void keep_panel_above(bool above) override;
-  void choose_folder(std::function<void(std::optional<std::string>)> done) override;
+  void choose_folder(std::string title,
+                     std::function<void(std::optional<std::string>)> done) override;
   std::expected<void, std::string> open_url(std::string_view url) override;
   void restart() override;
   void notify_request(std::string id, std::string title, std::string body) override;
