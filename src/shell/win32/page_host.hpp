@@ -27,9 +27,9 @@ struct PageHostOptions {
 };
 
 struct PageHostFailure {
-  long hresult = 0;              // the HRESULT the web view's making failed with
+  long hresult = 0;          // the HRESULT the web view's making failed with
   bool runtime_missing = false;  // no WebView2 Runtime is installed (0x80070002)
-  std::string sentence;          // the failure in words, for the log line
+  std::string sentence;      // the failure in words, for the log line
 };
 
 class PageHost {
