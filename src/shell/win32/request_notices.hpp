@@ -32,8 +32,9 @@ class RequestNotices {
   // The balloon was clicked.
   void chosen();
 
-  // The request whose balloon shows, if any.
+  // The request whose balloon shows, if any; how many requests are waiting or shown.
   std::optional<std::string> showing() const { return showing_; }
+  std::size_t held() const { return notices_.size(); }
 
  private:
   struct Notice {

@@ -113,6 +113,7 @@ LRESULT CALLBACK Tray::on_message(HWND window, UINT message, WPARAM w, LPARAM l)
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(l);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    static_cast<Tray*>(create->lpCreateParams)->window_ = window;
   }
   auto* self = reinterpret_cast<Tray*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self == nullptr) return ::DefWindowProcW(window, message, w, l);
