@@ -150,7 +150,9 @@ void SingleInstance::serve(HANDLE pipe) {
     bool connected = ::ConnectNamedPipe(pipe, &operation) != FALSE;
     if (!connected) {
       const DWORD error = ::GetLastError();
-      if (error == ERROR_PIPE_CONNECTED) {
+      // A launch may have come, said its arguments and gone before the wait began: what it
+      // wrote is still there to read.
+      if (error == ERROR_PIPE_CONNECTED || error == ERROR_NO_DATA) {
         connected = true;
       } else if (error == ERROR_IO_PENDING) {
         connected = finish(pipe, operation, stop_, INFINITE, moved);
