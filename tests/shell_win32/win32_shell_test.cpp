@@ -125,6 +125,7 @@ struct ChooserPerson {
   std::optional<std::filesystem::path> folder;
   std::atomic<HWND> owner{nullptr};
   std::wstring title;
+  bool own_taskbar_button = false;
   IFileOpenDialog* dialog = nullptr;
 
   // The person acts once the dialog has settled (its title is set after it first shows a
@@ -135,6 +136,7 @@ struct ChooserPerson {
     wchar_t text[128] = {};
     ::GetWindowTextW(handle, text, 127);
     self->title = text;
+    self->own_taskbar_button = (::GetWindowLongPtrW(handle, GWL_EXSTYLE) & WS_EX_APPWINDOW) != 0;
     const int button = self->folder ? IDOK : IDCANCEL;
     if (self->folder) self->dialog->SetFileName(self->folder->c_str());
     ::PostMessageW(handle, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
@@ -182,6 +184,8 @@ TEST_F(ShellFixture, TheFolderChooserIsOwnedByThePanelAndAnswersOnTheUiThread) {
     EXPECT_EQ(answered_on, ui_thread);
     EXPECT_EQ(person.owner.load(), shell->panel_handle());
     EXPECT_EQ(person.title, L"Choose the folder Kelo may work in");
+    // Its owner is hidden while it is open, so it has a taskbar button of its own.
+    EXPECT_TRUE(person.own_taskbar_button);
     if (picks) {
       ASSERT_TRUE(*answer);
       EXPECT_EQ(std::filesystem::path(**answer), folder.path());

@@ -14,8 +14,9 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// Tells the test hook once that the dialog is up: its first folder change is the dialog showing
-// its starting folder.
+// Once the dialog is up (its first folder change is the dialog showing its starting folder): it
+// gets a taskbar button of its own, since its owner, the panel, is hidden while it is open, and
+// comes forward; a test's hook is told.
 class ShownEvents final : public IFileDialogEvents {
  public:
   explicit ShownEvents(std::function<void(IFileOpenDialog&)> shown) : shown_(std::move(shown)) {}
@@ -40,10 +41,18 @@ class ShownEvents final : public IFileDialogEvents {
   HRESULT STDMETHODCALLTYPE OnFileOk(IFileDialog*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnFolderChanging(IFileDialog*, IShellItem*) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE OnFolderChange(IFileDialog* dialog) override {
-    if (told_ || !shown_) return S_OK;
+    if (told_) return S_OK;
     told_ = true;
+    ComPtr<IOleWindow> window;
+    HWND handle = nullptr;
+    if (SUCCEEDED(dialog->QueryInterface(IID_PPV_ARGS(&window))) &&
+        SUCCEEDED(window->GetWindow(&handle)) && handle != nullptr) {
+      ::SetWindowLongPtrW(handle, GWL_EXSTYLE,
+                          ::GetWindowLongPtrW(handle, GWL_EXSTYLE) | WS_EX_APPWINDOW);
+      ::SetForegroundWindow(handle);
+    }
     ComPtr<IFileOpenDialog> open;
-    if (SUCCEEDED(dialog->QueryInterface(IID_PPV_ARGS(&open)))) shown_(*open.Get());
+    if (shown_ && SUCCEEDED(dialog->QueryInterface(IID_PPV_ARGS(&open)))) shown_(*open.Get());
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE OnSelectionChange(IFileDialog*) override { return S_OK; }
@@ -77,12 +86,9 @@ std::optional<std::string> ask(const FolderChooserOptions& options) {
                      FOS_NOCHANGEDIR);
   dialog->SetTitle(platform::widen(options.title).c_str());
   DWORD cookie = 0;
-  bool advised = false;
-  if (options.shown) {
-    auto* events = new ShownEvents(options.shown);
-    advised = SUCCEEDED(dialog->Advise(events, &cookie));
-    events->Release();
-  }
+  auto* events = new ShownEvents(options.shown);
+  const bool advised = SUCCEEDED(dialog->Advise(events, &cookie));
+  events->Release();
   result = dialog->Show(options.owner);
   if (advised) dialog->Unadvise(cookie);
   if (FAILED(result)) return std::nullopt;  // cancelled, or closed without a choice

@@ -106,6 +106,11 @@ LRESULT PanelWindow::handle(UINT message, WPARAM w, LPARAM l) {
       hide();
       return 0;
     case WM_SIZE:
+      // Minimised, the page stops drawing as when hidden.
+      if ((w == SIZE_MINIMIZED) != minimised_) {
+        minimised_ = w == SIZE_MINIMIZED;
+        if (events_.visibility) events_.visibility(!minimised_);
+      }
       if (w != SIZE_MINIMIZED && events_.resized) {
         RECT client{};
         ::GetClientRect(window_, &client);

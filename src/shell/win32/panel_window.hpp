@@ -68,6 +68,7 @@ class PanelWindow {
   HWND window_ = nullptr;
   bool active_ = false;   // it has the focus
   bool showing_ = false;  // inside show(): its activation is part of the show
+  bool minimised_ = false;
 };
 
 }  // namespace kelo::win32

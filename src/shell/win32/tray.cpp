@@ -209,7 +209,7 @@ void Tray::set_icon_image() {
 void Tray::show_balloon(const std::wstring& title, const std::wstring& body) {
   NOTIFYICONDATAW data = base();
   data.uFlags = NIF_INFO;
-  data.dwInfoFlags = NIIF_USER | NIIF_LARGE_ICON;
+  data.dwInfoFlags = NIIF_USER;
   data.hBalloonIcon = icon_;
   copy_text(data.szInfoTitle, title);
   copy_text(data.szInfo, body);
