@@ -160,6 +160,14 @@ std::expected<LocalListener, std::string> LocalListener::open(const asio::any_io
   // busy"); a dead server's instances went with its process, so nothing is left to replace.
   auto first = make_instance(wide, *security, true);
   if (!first) return std::unexpected(system_text(static_cast<int>(first.error())));
+  // Where the first-instance flag is not honoured (Wine), another server's instances are still
+  // counted: ours must be the only one.
+  DWORD instances = 0;
+  if (::GetNamedPipeHandleStateW(*first, nullptr, &instances, nullptr, nullptr, nullptr, 0) &&
+      instances > 1) {
+    ::CloseHandle(*first);
+    return std::unexpected(system_text(ERROR_ACCESS_DENIED));
+  }
   auto listening = std::make_unique<Listening>(Listening{
       asio::windows::stream_handle(executor, *first), std::move(wide), std::move(*security)});
   return LocalListener(std::move(listening), std::move(name));

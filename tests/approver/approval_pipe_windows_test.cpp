@@ -14,7 +14,6 @@
 
 #include "common/fake_worker.hpp"
 #include "common/scoped_env.hpp"
-#include "common/wine.hpp"
 #include "endpoint_fixture.hpp"
 #include "platform/local_endpoint.hpp"
 #include "platform/paths.hpp"
@@ -131,11 +130,9 @@ TEST_F(ApprovalEndpoint, ASecondServerCannotTakeTheName) {
       std::make_shared<PendingApprovals>(), other_shell, path,
       [ready](std::expected<std::string, std::string> result) { ready->set_value(result); });
   runtime.spawn(second.serve());
+  // Refused by the first-instance flag, or (under Wine, which does not honour it) because the
+  // name already has another server's instance.
   const auto result = opened.get();
-  if (result && kelo::test::under_wine()) {
-    GTEST_SKIP() << "Wine does not honour FILE_FLAG_FIRST_PIPE_INSTANCE (a second server may "
-                    "create the pipe)";
-  }
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find("(os error 5)"), std::string::npos) << result.error();
 }
