@@ -57,8 +57,12 @@ std::wstring quoted(const std::wstring& text) {
   return L"\"" + text + L"\"";
 }
 
+std::wstring helper_program_named(const std::wstring& job) {
+  return quoted(KELO_TEST_HELPER_W) + L" " + job;
+}
+
 std::wstring helper_program() {
-  return quoted(KELO_TEST_HELPER_W) + L" program";
+  return helper_program_named(L"program");
 }
 
 // The program as a person starts it: kelo.exe when this build makes it, else the helper.
@@ -164,6 +168,29 @@ TEST(Program, WithoutTheWebViewRuntimeItSaysWhatIsMissingAndStartsNothing) {
     EXPECT_FALSE(std::filesystem::exists(computer.local / "Kelo" / "instance-pipe")) << c.name;
     EXPECT_EQ(computer.events_text(), "") << c.name;
   }
+}
+
+}  // namespace
+}  // namespace kelo::win32::test
+
+namespace kelo::win32::test {
+namespace {
+
+TEST(Restart, StartsTheSameProgramAnewWithoutItsChosenNamesOnceThisOneLetGo) {
+  kelo::test::TempFolder folder;
+  const auto record = folder / "restart.txt";
+  ScopedEnv file("KELO_TEST_RESTART_FILE", platform::narrow(record.wstring()).c_str());
+  ScopedEnv chosen("KELO_APPROVER_SOCKET", R"(\\.\pipe\kelo-approver-chosen-here)");
+  Started first(helper_program_named(L"restart"));
+  ASSERT_TRUE(first.started());
+  EXPECT_EQ(first.ended(), std::optional<DWORD>(0));
+  // The new process ran only after this one let go, with a name of its own to choose.
+  EXPECT_TRUE(eventually([&] {
+    std::error_code error;
+    return std::filesystem::exists(record, error) &&
+           read_file(record) == "let go\nstarted, socket not set\n";
+  }));
+  EXPECT_EQ(read_file(record), "let go\nstarted, socket not set\n");
 }
 
 }  // namespace

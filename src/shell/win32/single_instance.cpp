@@ -162,7 +162,11 @@ void SingleInstance::serve(HANDLE pipe) {
     // The next instance is there before this one is read, so a launch never finds no pipe.
     HANDLE next = INVALID_HANDLE_VALUE;
     if (security) {
-      if (auto made = make_pipe(pipe_name_, *security, false)) next = *made;
+      if (auto made = make_pipe(pipe_name_, *security, false)) {
+        next = *made;
+      } else {
+        log::kelo("later launches cannot reach this one any more: " + made.error());
+      }
     }
     ULONG client = 0;
     if (connected && ::GetNamedPipeClientProcessId(pipe, &client) && runs_as_this_user(client)) {

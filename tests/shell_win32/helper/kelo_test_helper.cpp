@@ -5,7 +5,12 @@
 //                      given to the file KELO_TEST_EVENTS_FILE names (one "event payload" line
 //                      each), or, with KELO_TEST_PAGE_FAILS set, fails as on a computer without
 //                      the WebView2 Runtime; a build failure's message goes to the file
-//                      KELO_TEST_MESSAGE_FILE names.
+//                      KELO_TEST_MESSAGE_FILE names;
+//   restart            restarts itself as the shell does, leaving KELO_APPROVER_SOCKET out of
+//                      the new process's environment, writing "let go" to the file
+//                      KELO_TEST_RESTART_FILE names just before the new process may run;
+//   (nothing)          with KELO_TEST_RESTART_FILE set: the restarted process, which adds
+//                      "started" and what it has of KELO_APPROVER_SOCKET to that file.
 #include <windows.h>
 
 #include <shellapi.h>
@@ -20,6 +25,7 @@
 #include "platform/wide_text_windows.hpp"
 #include "shell/win32/panel_window.hpp"
 #include "shell/win32/program.hpp"
+#include "shell/win32/restart.hpp"
 #include "support/path_text.hpp"
 
 namespace {
@@ -73,6 +79,19 @@ int program(const std::vector<std::string>& arguments) {
   return win32::run_program(arguments, std::move(parts));
 }
 
+void add_line(const std::string& line) {
+  const auto file = platform::environment_text("KELO_TEST_RESTART_FILE");
+  std::ofstream out(path_from_utf8(file.value_or("restart.txt")), std::ios::binary | std::ios::app);
+  out << line << '\n';
+}
+
+int restart() {
+  const std::string failure = win32::start_again(
+      platform::running_executable(), {L"KELO_APPROVER_SOCKET"}, [] { add_line("let go"); });
+  add_line("could not restart: " + failure);
+  return 3;
+}
+
 }  // namespace
 
 int main() {
@@ -81,6 +100,12 @@ int main() {
   std::vector<std::wstring> wide(given, given + count);
   ::LocalFree(given);
   if (wide.size() >= 3 && wide[1] == L"panel-size") return panel_size(wide[2]);
+  if (wide.size() == 2 && wide[1] == L"restart") return restart();
+  if (wide.size() == 1 && platform::environment_text("KELO_TEST_RESTART_FILE")) {
+    add_line("started, socket " +
+             platform::environment_text("KELO_APPROVER_SOCKET").value_or("not set"));
+    return 0;
+  }
   if (wide.size() >= 2 && wide[1] == L"program") {
     std::vector<std::string> arguments;
     for (std::size_t at = 2; at < wide.size(); ++at) {
