@@ -97,6 +97,24 @@ TEST(PanelWindow, ItsPageIs400By740LogicalPixelsAtTheSystemScale) {
   }
 }
 
+TEST(PanelWindow, MovedToAMonitorOfAnotherScaleItKeepsItsLogicalSize) {
+  Counts counts;
+  PanelWindow panel(counting(counts), nullptr, nullptr);
+  panel.show();
+  // What Windows sends when the panel crosses onto a monitor at 150 %.
+  RECT suggested{100, 50, 100 + 600, 50 + 1110};
+  ::SendMessageW(panel.handle(), WM_DPICHANGED, MAKEWPARAM(144, 144),
+                 reinterpret_cast<LPARAM>(&suggested));
+  RECT frame{};
+  ASSERT_TRUE(::GetWindowRect(panel.handle(), &frame));
+  const SIZE size = PanelWindow::outer_size(144);
+  EXPECT_EQ(frame.left, 100);
+  EXPECT_EQ(frame.top, 50);
+  EXPECT_EQ(frame.right - frame.left, size.cx);
+  EXPECT_EQ(frame.bottom - frame.top, size.cy);
+  EXPECT_GT(counts.resized, 0);  // the page was fitted to the new size
+}
+
 TEST(PanelWindow, HasAFixedFrameThatMinimisesButNeitherResizesNorMaximises) {
   Counts counts;
   PanelWindow panel(counting(counts), nullptr, nullptr);

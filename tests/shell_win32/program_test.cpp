@@ -135,6 +135,21 @@ TEST(Program, ASecondLaunchHandsItsLinkToTheFirstAndEndsWithCodeZero) {
   EXPECT_NE(std::wstring(command).find(L"kelo_test_helper.exe\" \"%1\""), std::wstring::npos);
 }
 
+#ifdef KELO_PROGRAM_W
+TEST(Program, KeloExeSaysItFollowsEachMonitorsScale) {
+  const HMODULE program = ::LoadLibraryExW(
+      KELO_PROGRAM_W, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr);
+  const HRSRC found = ::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(program, found)));
+  const std::string manifest(bytes, ::SizeofResource(program, found));
+  ::FreeLibrary(program);
+  EXPECT_NE(manifest.find("<dpiAwareness"), std::string::npos);
+  EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
+}
+#endif
+
 TEST(Program, WithoutTheWebViewRuntimeItSaysWhatIsMissingAndStartsNothing) {
   struct Case {
     const char* name;

@@ -162,6 +162,26 @@ struct ChooserPerson {
   }
 };
 
+TEST_F(ShellFixture, TheTraysQuitEndsTheLoop) {
+  make_page();
+  shell.reset();
+  Win32ShellOptions options;
+  options.tray_notify = taskbar.notify();
+  options.tray_menu = [](HWND, HMENU) { return static_cast<UINT>(Tray::quit); };
+  shell = std::make_unique<Win32Shell>(std::move(options));
+  make_page();
+  // Once the loop runs (and has built the tray), the person opens the menu and chooses Quit.
+  static Win32Shell* running = nullptr;
+  running = shell.get();
+  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    ::SendMessageW(running->tray()->window(), Tray::callback_message, 0,
+                   MAKELPARAM(WM_CONTEXTMENU, 1));
+  });
+  shell->run();  // returns: the loop ended
+  ASSERT_NE(shell->tray(), nullptr);
+}
+
 TEST_F(ShellFixture, TheFolderChooserIsOwnedByThePanelAndAnswersOnTheUiThread) {
   kelo::test::TempFolder folder;
   for (const bool picks : {true, false}) {

@@ -76,6 +76,7 @@ void PanelWindow::place_beside_tray() {
   ::SetWindowPos(window_, nullptr, info.rcWork.left, info.rcWork.top, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   const UINT dpi = ::GetDpiForWindow(window_);
+  dpi_ = dpi;
   const SIZE size = outer_size(dpi);
   const RECT& work = info.rcWork;
   const int gap = scaled(margin, dpi);
@@ -121,7 +122,8 @@ LRESULT PanelWindow::handle(UINT message, WPARAM w, LPARAM l) {
       // The suggested rectangle keeps the logical size at the new scale; the client area is
       // made exact from it.
       const auto* suggested = reinterpret_cast<const RECT*>(l);
-      const SIZE size = outer_size(HIWORD(w));
+      dpi_ = HIWORD(w);
+      const SIZE size = outer_size(dpi_);
       ::SetWindowPos(window_, nullptr, suggested->left, suggested->top, size.cx, size.cy,
                      SWP_NOZORDER | SWP_NOACTIVATE);
       return 0;
@@ -141,7 +143,7 @@ LRESULT PanelWindow::handle(UINT message, WPARAM w, LPARAM l) {
     case WM_GETMINMAXINFO: {
       // The size cannot change, whatever asks.
       auto* limits = reinterpret_cast<MINMAXINFO*>(l);
-      const SIZE size = outer_size(::GetDpiForWindow(window_));
+      const SIZE size = outer_size(dpi_);
       limits->ptMinTrackSize = limits->ptMaxTrackSize = POINT{size.cx, size.cy};
       return 0;
     }

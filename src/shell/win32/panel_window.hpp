@@ -69,6 +69,7 @@ class PanelWindow {
   bool active_ = false;   // it has the focus
   bool showing_ = false;  // inside show(): its activation is part of the show
   bool minimised_ = false;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;  // its monitor's, as last told
 };
 
 }  // namespace kelo::win32
