@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws Kelo's window and tray images from the product mark and writes them beside this script,
-plus src/shell/icon_images.cpp, which embeds the tray images and the window icon.
+plus kelo.ico (kelo.exe's icon) and src/shell/icon_images.cpp, which embeds the tray images and
+the window icon.
 
 The mark is a 24-unit square of two filled shapes, each bounded by two circular arcs:
   crescent  M18.125 7.039 A8.6 8.6 0 1 0 18.125 16.961 A6 6 0 0 1 18.125 7.039 Z
@@ -114,6 +115,17 @@ def cpp_array(name, data):
             % (name, '\n'.join(lines), name, name))
 
 
+def ico_file(pngs):
+    """A Windows icon file holding each PNG as it is (the format Windows reads since Vista)."""
+    header = struct.pack('<HHH', 0, 1, len(pngs))
+    entries, offset = b'', 6 + 16 * len(pngs)
+    for data in pngs:
+        width, height = struct.unpack('>II', data[16:24])
+        entries += struct.pack('<BBBBHHII', width % 256, height % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    return header + entries + b''.join(pngs)
+
+
 def main():
     images = {
         'tray.png': render(33, 36, (0.5, 2, 32)),
@@ -121,6 +133,7 @@ def main():
     }
     for size in (16, 24, 32, 48, 64, 128, 256):
         images['kelo-%d.png' % size] = render(size, size, (0, 0, size), samples=4 if size <= 64 else 2)
+    images['kelo.ico'] = ico_file([images['kelo-%d.png' % size] for size in (16, 24, 32, 48, 64, 256)])
     for name, data in images.items():
         with open(os.path.join(HERE, name), 'wb') as out:
             out.write(data)

@@ -136,7 +136,7 @@ TEST(Program, ASecondLaunchHandsItsLinkToTheFirstAndEndsWithCodeZero) {
 }
 
 #ifdef KELO_PROGRAM_W
-TEST(Program, KeloExeSaysItFollowsEachMonitorsScale) {
+TEST(Program, KeloExeSaysItFollowsEachMonitorsScaleAndCarriesItsIcon) {
   const HMODULE program = ::LoadLibraryExW(
       KELO_PROGRAM_W, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
   ASSERT_NE(program, nullptr);
@@ -144,6 +144,9 @@ TEST(Program, KeloExeSaysItFollowsEachMonitorsScale) {
   ASSERT_NE(found, nullptr);
   const auto* bytes = static_cast<const char*>(::LockResource(::LoadResource(program, found)));
   const std::string manifest(bytes, ::SizeofResource(program, found));
+  const HANDLE icon = ::LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0);
+  EXPECT_NE(icon, nullptr);
+  if (icon != nullptr) ::DestroyIcon(static_cast<HICON>(icon));
   ::FreeLibrary(program);
   EXPECT_NE(manifest.find("<dpiAwareness"), std::string::npos);
   EXPECT_NE(manifest.find("PerMonitorV2"), std::string::npos);
