@@ -11,6 +11,7 @@
 #include "common/eventually.hpp"
 #include "common/scoped_env.hpp"
 #include "common/temp_folder.hpp"
+#include "kelo/settings.hpp"
 #include "platform/private_security_windows.hpp"
 #include "platform/wide_text_windows.hpp"
 
@@ -119,7 +120,9 @@ TEST(Program, ASecondLaunchHandsItsLinkToTheFirstAndEndsWithCodeZero) {
 
   // The first's lines are in its log file; the approval pipe has a name of this user's own.
   const std::string log = computer.log();
-  EXPECT_NE(log.find("[kelo] Kelo 0.1.7 started"), std::string::npos) << log;
+  EXPECT_NE(log.find("[kelo] Kelo " + std::string(settings::version) + " started"),
+            std::string::npos)
+      << log;
   const auto sid = platform::current_user_sid();
   ASSERT_TRUE(sid);
   const std::regex approvals(R"(\[kelo\] approvals: \\\\\.\\pipe\\kelo-approver-)" +
