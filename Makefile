@@ -30,7 +30,7 @@ build-asan: deps
 build-windows: deps
 	scripts/deps-windows $(BUILD)/deps-windows
 	cmake -S . -B $(BUILD)/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
-	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKELO_WERROR=ON -DKELO_AUTOMATION=ON \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 -DKELO_WERROR=ON \
 	  -DKELO_WINDOWS_PREFIX=$(abspath $(BUILD))/deps-windows/prefix $(TEST_SETTINGS)
 	cmake --build $(BUILD)/windows -j $(JOBS)
 

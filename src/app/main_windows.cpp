@@ -11,13 +11,6 @@
 #include "shell/win32/page_host.hpp"
 #include "shell/win32/program.hpp"
 
-#ifdef KELO_AUTOMATION
-#include <fstream>
-
-#include "platform/paths.hpp"
-#include "support/path_text.hpp"
-#endif
-
 int main() {
   using namespace kelo;
   std::vector<std::string> arguments;
@@ -28,16 +21,5 @@ int main() {
   }
   win32::ProgramParts parts;
   parts.make_page = win32::PageHost::create;
-#ifdef KELO_AUTOMATION
-  // A test build started with KELO_TEST_MESSAGE_FILE writes the build failure's message there
-  // instead of showing a box nobody would close.
-  if (const auto file = platform::environment_text("KELO_TEST_MESSAGE_FILE")) {
-    parts.show_message = [path = path_from_utf8(*file)](const std::wstring& title,
-                                                        const std::wstring& text) {
-      std::ofstream out(path, std::ios::binary | std::ios::trunc);
-      out << platform::narrow(title) << '\n' << platform::narrow(text);
-    };
-  }
-#endif
   return win32::run_program(arguments, std::move(parts));
 }

@@ -42,6 +42,7 @@ class Started {
     ::CloseHandle(process_.hProcess);
   }
   bool started() const { return process_.hProcess != nullptr; }
+  DWORD id() const { return process_.dwProcessId; }
   // Its exit code once it ended within `patience`; nothing while it still runs.
   std::optional<DWORD> ended(DWORD patience_ms = 60000) const {
     if (::WaitForSingleObject(process_.hProcess, patience_ms) != WAIT_OBJECT_0) return std::nullopt;
@@ -53,6 +54,45 @@ class Started {
  private:
   PROCESS_INFORMATION process_{};
 };
+
+// The text of the message box `process` shows, once it shows one; the box is then closed with
+// its OK button, as the person would. Empty when none came within `patience`.
+std::wstring read_and_close_message_box(
+    DWORD process, std::chrono::milliseconds patience = std::chrono::seconds(60)) {
+  struct Search {
+    DWORD process;
+    HWND found = nullptr;
+  } search{process};
+  const bool came = eventually(
+      [&] {
+        ::EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+              auto& search = *reinterpret_cast<Search*>(data);
+              DWORD owner = 0;
+              ::GetWindowThreadProcessId(window, &owner);
+              wchar_t class_name[16] = {};
+              ::GetClassNameW(window, class_name, 16);
+              wchar_t text[8] = {};
+              // Shown and filled in: a box still being made has no text yet.
+              if (owner == search.process && std::wstring(class_name) == L"#32770" &&
+                  ::IsWindowVisible(window) && ::GetDlgItemTextW(window, 0xFFFF, text, 8) > 0) {
+                search.found = window;
+                return FALSE;
+              }
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found != nullptr;
+      },
+      patience);
+  if (!came) return {};
+  wchar_t title[64] = {};
+  ::GetWindowTextW(search.found, title, 63);
+  wchar_t text[2048] = {};
+  ::GetDlgItemTextW(search.found, 0xFFFF, text, 2047);  // a message box's text
+  ::PostMessageW(search.found, WM_COMMAND, IDOK, 0);
+  return std::wstring(title) + L"\n" + text;
+}
 
 std::wstring quoted(const std::wstring& text) {
   return L"\"" + text + L"\"";
@@ -80,11 +120,9 @@ struct Computer {
   kelo::test::TempFolder folder;
   std::filesystem::path local = folder / "local";
   std::filesystem::path events = folder / "events.txt";
-  std::filesystem::path message = folder / "message.txt";
   ScopedEnv local_app_data{"LOCALAPPDATA", platform::narrow(local.wstring()).c_str()};
   ScopedEnv home{"KELO_HOME", platform::narrow((folder / "home").wstring()).c_str()};
   ScopedEnv events_file{"KELO_TEST_EVENTS_FILE", platform::narrow(events.wstring()).c_str()};
-  ScopedEnv message_file{"KELO_TEST_MESSAGE_FILE", platform::narrow(message.wstring()).c_str()};
   ScopedEnv approver{"KELO_APPROVER_SOCKET", nullptr};
 
   Computer() { std::filesystem::create_directories(local); }
@@ -173,8 +211,9 @@ TEST(Program, WithoutTheWebViewRuntimeItSaysWhatIsMissingAndStartsNothing) {
     if (c.fake_failure) fails.emplace("KELO_TEST_PAGE_FAILS", "1");
     Started program(c.command);
     ASSERT_TRUE(program.started()) << c.name;
+    // The box waits for the person; the test reads it and presses OK.
+    const std::string message = platform::narrow(read_and_close_message_box(program.id()));
     EXPECT_EQ(program.ended(), std::optional<DWORD>(1)) << c.name;
-    const std::string message = read_file(computer.message);
     EXPECT_EQ(message.rfind("Kelo\n", 0), 0u) << c.name << ": " << message;
     EXPECT_NE(message.find("needs the Microsoft Edge WebView2 Runtime"), std::string::npos)
         << c.name << ": " << message;

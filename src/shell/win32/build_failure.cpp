@@ -23,17 +23,13 @@ std::wstring build_failure_message(const PageHostFailure& failure) {
          product + L" again.";
 }
 
-int report_build_failure(const PageHostFailure& failure, const ShowMessage& show) {
+int report_build_failure(const PageHostFailure& failure) {
   // The log first: the box may never be seen.
   log::kelo("error while building " + std::string(settings::product_name) + ": " +
             failure.sentence);
   const std::wstring title = platform::widen(settings::product_name);
   const std::wstring text = build_failure_message(failure);
-  if (show) {
-    show(title, text);
-  } else {
-    ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-  }
+  ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
   return build_failure_exit_code;
 }
 

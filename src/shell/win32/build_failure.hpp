@@ -16,11 +16,8 @@ inline constexpr int build_failure_exit_code = 1;
 // The message box's text for `failure`.
 std::wstring build_failure_message(const PageHostFailure& failure);
 
-// How the message reaches the person: a message box (waiting until it is closed), unless a test
-// stands in for it.
-using ShowMessage = std::function<void(const std::wstring& title, const std::wstring& text)>;
-
-// Logs the failure, shows the message and answers the exit code.
-int report_build_failure(const PageHostFailure& failure, const ShowMessage& show = {});
+// Logs the failure, shows the message in a box (waiting until the person closes it) and answers
+// the exit code.
+int report_build_failure(const PageHostFailure& failure);
 
 }  // namespace kelo::win32

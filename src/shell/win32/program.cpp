@@ -134,7 +134,7 @@ int run_program(const std::vector<std::string>& arguments, ProgramParts parts) {
     page_made = true;
   });
   if (!shell.run_until([&] { return page_made; })) return 0;
-  if (page_failure) return report_build_failure(*page_failure, parts.show_message);
+  if (page_failure) return report_build_failure(*page_failure);
 
   // The application state, the subsystems that serve it and the command table.
   const auto core = assemble_core(commands, runtime, shell, platform::resource_folder());

@@ -16,8 +16,6 @@ namespace kelo::win32 {
 
 struct ProgramParts {
   PageHostFactory make_page;
-  // The message box, unless a test reads the message instead.
-  ShowMessage show_message;
 };
 
 // `arguments` leaves the program's own name out. Answers the exit code.

@@ -4,8 +4,7 @@
 //   program [args…]    runs the whole program with a page host that writes each event it is
 //                      given to the file KELO_TEST_EVENTS_FILE names (one "event payload" line
 //                      each), or, with KELO_TEST_PAGE_FAILS set, fails as on a computer without
-//                      the WebView2 Runtime; a build failure's message goes to the file
-//                      KELO_TEST_MESSAGE_FILE names;
+//                      the WebView2 Runtime (its message box is the program's own);
 //   restart            restarts itself as the shell does, leaving KELO_APPROVER_SOCKET out of
 //                      the new process's environment, writing "let go" to the file
 //                      KELO_TEST_RESTART_FILE names just before the new process may run;
@@ -67,13 +66,6 @@ int program(const std::vector<std::string>& arguments) {
     parts.make_page = [file = path_from_utf8(events)](HWND, win32::PageHostOptions,
                                                       win32::PageHost::Made made) {
       made(std::make_unique<EventsToFile>(file));
-    };
-  }
-  if (const auto message = platform::environment_text("KELO_TEST_MESSAGE_FILE")) {
-    parts.show_message = [file = path_from_utf8(*message)](const std::wstring& title,
-                                                           const std::wstring& text) {
-      std::ofstream out(file, std::ios::binary | std::ios::trunc);
-      out << platform::narrow(title) << '\n' << platform::narrow(text);
     };
   }
   return win32::run_program(arguments, std::move(parts));
