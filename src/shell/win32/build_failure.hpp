@@ -3,7 +3,6 @@
 // a message box tells the person in plain words what is missing and where to get it.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "shell/win32/page_host.hpp"
