@@ -44,13 +44,15 @@ class LocalStream {
 };
 
 // Where the approval endpoint listens: KELO_APPROVER_SOCKET exactly as set (even empty); else
-// the system's place for it (a socket file in a private runtime folder on Linux, the pipe
-// \\.\pipe\kelo-approver on Windows). The error is a sentence with the system's text.
+// the system's place for it: a socket file in a private runtime folder on Linux; on Windows,
+// where any user may create a pipe under a name nobody serves yet, a fresh name of this user's
+// own at each call (\\.\pipe\kelo-approver-<SID>-<32 random hex digits>). The error is a
+// sentence with the system's text.
 std::expected<std::string, std::string> approver_endpoint();
 
 // Sets KELO_APPROVER_SOCKET, when it is not set, to the endpoint chosen above, so the worker
-// this program starts connects where the endpoint listens even when a fallback was taken. Call
-// it before any other thread runs.
+// this program starts connects where the endpoint listens (and, on Windows, so the endpoint and
+// the worker agree on the one random name). Call it before any other thread runs.
 void settle_approver_endpoint();
 
 class LocalListener {

@@ -111,19 +111,43 @@ std::expected<Peer, std::string> LocalStream::peer() const {
   return Peer{*theirs == *ours, "process " + std::to_string(pid) + " (" + narrow(*theirs) + ")"};
 }
 
-std::expected<std::string, std::string> approver_endpoint() {
+namespace {
+
+bool approver_name_set() {
   wchar_t probe = 0;
-  // Set (even empty), it is the answer.
   ::SetLastError(ERROR_SUCCESS);
-  if (::GetEnvironmentVariableW(L"KELO_APPROVER_SOCKET", &probe, 1) > 0 ||
-      ::GetLastError() != ERROR_ENVVAR_NOT_FOUND) {
-    return environment_text("KELO_APPROVER_SOCKET").value_or("");
+  return ::GetEnvironmentVariableW(L"KELO_APPROVER_SOCKET", &probe, 1) > 0 ||
+         ::GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+}
+
+// A name of this user's own that nobody else can take first: any user of this computer may
+// create a pipe under any name nobody serves yet, and could then take every request and answer
+// "allow". So the name carries this user's SID and a random part chosen at each start.
+std::expected<std::string, std::string> private_approver_name() {
+  const auto sid = current_user_sid();
+  if (!sid) return std::unexpected(system_text(static_cast<int>(sid.error())));
+  const auto random = unguessable_part();
+  if (!random) {
+    return std::unexpected("no random name for the approval pipe: status " +
+                           std::to_string(random.error()));
   }
-  return std::string(R"(\\.\pipe\kelo-approver)");
+  return narrow(LR"(\\.\pipe\kelo-approver-)" + *sid + L"-" + *random);
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> approver_endpoint() {
+  // Set (even empty), it is the answer.
+  if (approver_name_set()) return environment_text("KELO_APPROVER_SOCKET").value_or("");
+  return private_approver_name();
 }
 
 void settle_approver_endpoint() {
-  // The default name needs no fallback, so there is nothing to hand on.
+  if (approver_name_set()) return;
+  // The worker inherits the variable, so it connects to the name chosen here.
+  if (const auto name = private_approver_name()) {
+    ::SetEnvironmentVariableW(L"KELO_APPROVER_SOCKET", widen(*name).c_str());
+  }
 }
 
 std::expected<LocalListener, std::string> LocalListener::open(const asio::any_io_executor& executor,
@@ -136,6 +160,14 @@ std::expected<LocalListener, std::string> LocalListener::open(const asio::any_io
   // busy"); a dead server's instances went with its process, so nothing is left to replace.
   auto first = make_instance(wide, *security, true);
   if (!first) return std::unexpected(system_text(static_cast<int>(first.error())));
+  // Where the first-instance flag is not honoured (Wine), another server's instances are still
+  // counted: ours must be the only one.
+  DWORD instances = 0;
+  if (::GetNamedPipeHandleStateW(*first, nullptr, &instances, nullptr, nullptr, nullptr, 0) &&
+      instances > 1) {
+    ::CloseHandle(*first);
+    return std::unexpected(system_text(ERROR_ACCESS_DENIED));
+  }
   auto listening = std::make_unique<Listening>(Listening{
       asio::windows::stream_handle(executor, *first), std::move(wide), std::move(*security)});
   return LocalListener(std::move(listening), std::move(name));

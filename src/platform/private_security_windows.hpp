@@ -7,8 +7,17 @@
 
 #include <expected>
 #include <memory>
+#include <string>
 
 namespace kelo::platform {
+
+// This process's user as a SID in text ("S-1-5-21-…"). The error is the system's error code.
+std::expected<std::wstring, DWORD> current_user_sid();
+
+// Text nobody can guess: 32 lower-case hexadecimal digits from the system's random generator
+// (128 bits), for names another user must not be able to take first. The error is the system's
+// status.
+std::expected<std::wstring, long> unguessable_part();
 
 class PrivateSecurity {
  public:

@@ -8,9 +8,9 @@
 #include <asio/windows/object_handle.hpp>
 #include <asio/windows/stream_handle.hpp>
 #include <asio/write.hpp>
-#include <atomic>
 #include <filesystem>
 
+#include "platform/private_security_windows.hpp"
 #include "platform/process.hpp"
 #include "platform/process_id.hpp"
 #include "platform/process_tree.hpp"
@@ -56,16 +56,19 @@ struct PipePair {
 };
 
 // A pipe whose end on our side is overlapped (anonymous pipes cannot be), made as a named pipe
-// under a name nobody else can take first, open to no remote client and to no second instance.
+// under a random name nobody else can guess and so take first, open to this user alone, to no
+// remote client and to no second instance.
 std::expected<PipePair, DWORD> make_pipe(bool child_reads) {
-  static std::atomic<unsigned long> serial{0};
-  const std::wstring name = L"\\\\.\\pipe\\kelo-child-" + std::to_wstring(::GetCurrentProcessId()) +
-                            L"-" + std::to_wstring(serial.fetch_add(1));
+  const auto random = unguessable_part();
+  if (!random) return std::unexpected(static_cast<DWORD>(ERROR_INTERNAL_ERROR));
+  auto security = PrivateSecurity::for_current_user();
+  if (!security) return std::unexpected(security.error());
+  const std::wstring name = L"\\\\.\\pipe\\kelo-child-" + *random;
   const DWORD direction = child_reads ? PIPE_ACCESS_OUTBOUND : PIPE_ACCESS_INBOUND;
   Handle ours(::CreateNamedPipeW(
       name.c_str(), direction | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536, 65536,
-      0, nullptr));
+      0, security->attributes()));
   if (!ours) return std::unexpected(::GetLastError());
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   Handle theirs(::CreateFileW(name.c_str(), child_reads ? GENERIC_READ : GENERIC_WRITE, 0, &inherit,

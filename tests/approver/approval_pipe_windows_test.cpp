@@ -10,13 +10,16 @@
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
 #include <future>
+#include <regex>
 
 #include "common/fake_worker.hpp"
 #include "common/scoped_env.hpp"
-#include "common/wine.hpp"
 #include "endpoint_fixture.hpp"
 #include "platform/local_endpoint.hpp"
+#include "platform/paths.hpp"
+#include "platform/private_security_windows.hpp"
 #include "platform/process.hpp"
+#include "platform/wide_text_windows.hpp"
 
 namespace kelo::approver::test {
 namespace {
@@ -27,13 +30,70 @@ std::wstring wide(const std::string& text) {
   return std::wstring(text.begin(), text.end());  // the pipe names here are ASCII
 }
 
-TEST(ApprovalPipe, TheNameIsKeloApproverUnlessTheEnvironmentGivesOne) {
+// \\.\pipe\kelo-approver-<this user's SID>-<32 random hexadecimal digits>
+std::regex own_name() {
+  const auto sid = platform::current_user_sid();
+  return std::regex(R"(\\\\\.\\pipe\\kelo-approver-)" + platform::narrow(sid.value_or(L"?")) +
+                    "-[0-9a-f]{32}");
+}
+
+TEST(ApprovalPipe, TheEnvironmentsNameIsTakenAsGivenElseANameOfThisUsersOwnIsChosen) {
   {
     ScopedEnv named("KELO_APPROVER_SOCKET", R"(\\.\pipe\elsewhere)");
     EXPECT_EQ(platform::approver_endpoint(), R"(\\.\pipe\elsewhere)");
+    platform::settle_approver_endpoint();  // given: left as it is
+    EXPECT_EQ(platform::environment_text("KELO_APPROVER_SOCKET"), R"(\\.\pipe\elsewhere)");
   }
   ScopedEnv unnamed("KELO_APPROVER_SOCKET", nullptr);
-  EXPECT_EQ(platform::approver_endpoint(), R"(\\.\pipe\kelo-approver)");
+  const auto first = platform::approver_endpoint();
+  const auto second = platform::approver_endpoint();
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(std::regex_match(*first, own_name())) << *first;
+  EXPECT_TRUE(std::regex_match(*second, own_name())) << *second;
+  EXPECT_NE(*first, *second);  // nobody can know it before this program picks it
+  // Settled once, the name is the environment's: the worker inherits it, and the endpoint
+  // listens there.
+  platform::settle_approver_endpoint();
+  const auto settled = platform::environment_text("KELO_APPROVER_SOCKET");
+  ASSERT_TRUE(settled);
+  EXPECT_TRUE(std::regex_match(*settled, own_name())) << *settled;
+  EXPECT_EQ(platform::approver_endpoint(), *settled);
+}
+
+TEST(ApprovalPipe, AnotherUsersSquatAtTheWellKnownNameTakesNoRequest) {
+  // Anyone on this computer may serve \\.\pipe\kelo-approver before Kelo starts, and would
+  // then take every request and answer "allow".
+  const HANDLE squat = ::CreateNamedPipeW(LR"(\\.\pipe\kelo-approver)", PIPE_ACCESS_DUPLEX,
+                                          PIPE_TYPE_BYTE | PIPE_NOWAIT, PIPE_UNLIMITED_INSTANCES,
+                                          4096, 4096, 0, nullptr);
+  ASSERT_NE(squat, INVALID_HANDLE_VALUE);
+  ScopedEnv unnamed("KELO_APPROVER_SOCKET", nullptr);
+  platform::settle_approver_endpoint();
+  const auto name = platform::environment_text("KELO_APPROVER_SOCKET");
+  ASSERT_TRUE(name);
+  Runtime runtime;
+  RecordingShell shell;
+  auto ready = std::make_shared<std::promise<std::expected<std::string, std::string>>>();
+  auto opened = ready->get_future();
+  ApprovalServer server(
+      runtime, std::make_shared<PendingApprovals>(), shell, std::nullopt,
+      [ready](std::expected<std::string, std::string> result) { ready->set_value(result); });
+  runtime.spawn(server.serve());
+  const auto listening = opened.get();
+  ASSERT_TRUE(listening) << listening.error();
+  EXPECT_EQ(*listening, *name);
+  {
+    // The worker asks where the environment says.
+    ApprovalClient worker(*name);
+    ASSERT_TRUE(worker.send(R"({"approvalId":"a1","tool":"Bash"})"
+                            "\n"));
+    EXPECT_TRUE(shell.wait_for_events("kelo://approval", 1));
+  }
+  // Nobody came to the squatter's pipe.
+  EXPECT_FALSE(::ConnectNamedPipe(squat, nullptr));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
+  ::CloseHandle(squat);
+  runtime.stop();
 }
 
 TEST_F(ApprovalEndpoint, ThePipeLetsThisUserAloneIn) {
@@ -70,11 +130,9 @@ TEST_F(ApprovalEndpoint, ASecondServerCannotTakeTheName) {
       runtime, std::make_shared<PendingApprovals>(), other_shell, path,
       [ready](std::expected<std::string, std::string> result) { ready->set_value(result); });
   runtime.spawn(second.serve());
+  // Refused by the first-instance flag, or (under Wine, which does not honour it) because the
+  // name already has another server's instance.
   const auto result = opened.get();
-  if (result && kelo::test::under_wine()) {
-    GTEST_SKIP() << "Wine does not honour FILE_FLAG_FIRST_PIPE_INSTANCE (a second server may "
-                    "create the pipe)";
-  }
   ASSERT_FALSE(result);
   EXPECT_NE(result.error().find("(os error 5)"), std::string::npos) << result.error();
 }

@@ -1,4 +1,4 @@
-#include "shell/gtk/tray_state_word.hpp"
+#include "shell/tray_state_word.hpp"
 
 #include <gtest/gtest.h>
 

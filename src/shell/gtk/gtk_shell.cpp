@@ -12,12 +12,12 @@
 #include "shell/gtk/bridge.hpp"
 #include "shell/gtk/desktop.hpp"
 #include "shell/gtk/folder_chooser.hpp"
-#include "shell/gtk/icon_images.hpp"
 #include "shell/gtk/page_view.hpp"
 #include "shell/gtk/panel_window.hpp"
 #include "shell/gtk/request_notices.hpp"
 #include "shell/gtk/tray.hpp"
 #include "shell/gtk/ui_thread.hpp"
+#include "shell/icon_images.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "kelo/settings.hpp"
-#include "shell/gtk/icon_images.hpp"
-#include "shell/gtk/tray_state_word.hpp"
+#include "shell/icon_images.hpp"
+#include "shell/tray_state_word.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {

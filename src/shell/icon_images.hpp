@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-namespace kelo::gtk::icons {
+namespace kelo::icons {
 
 extern const unsigned char tray_png[];
 extern const std::size_t tray_png_size;
@@ -13,4 +13,4 @@ extern const std::size_t tray_update_png_size;
 extern const unsigned char window_png[];
 extern const std::size_t window_png_size;
 
-}  // namespace kelo::gtk::icons
+}  // namespace kelo::icons

@@ -7,7 +7,7 @@
 
 #include "support/json.hpp"
 
-namespace kelo::gtk {
+namespace kelo {
 
 // The first line of the tray menu before any status arrived.
 inline constexpr std::string_view tray_starting_word = "Starting…";
@@ -24,4 +24,4 @@ struct TrayMachineChoice {
 };
 std::optional<TrayMachineChoice> tray_machine_choice(const Json& status);
 
-}  // namespace kelo::gtk
+}  // namespace kelo

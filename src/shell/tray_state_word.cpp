@@ -1,6 +1,6 @@
-#include "shell/gtk/tray_state_word.hpp"
+#include "shell/tray_state_word.hpp"
 
-namespace kelo::gtk {
+namespace kelo {
 
 namespace {
 
@@ -26,4 +26,4 @@ std::optional<TrayMachineChoice> tray_machine_choice(const Json& status) {
   return TrayMachineChoice{"Resume", "reconnect"};
 }
 
-}  // namespace kelo::gtk
+}  // namespace kelo
