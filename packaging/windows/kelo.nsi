@@ -262,4 +262,12 @@ Section "Uninstall"
     DeleteRegValue HKCU "${APPROVED_KEY}" "Kelo"
   ${EndIf}
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+
+  ; What updates left in this user's temporary folder: the installers they handed over to.
+  FindFirst $0 $1 "$TEMP\kelo-update-*"
+  ${DoWhile} $1 != ""
+    RMDir /r "$TEMP\$1"
+    FindNext $0 $1
+  ${Loop}
+  FindClose $0
 SectionEnd
