@@ -201,10 +201,11 @@ Section "Kelo"
 
   CreateShortcut "$SMPROGRAMS\Kelo.lnk" "$INSTDIR\kelo.exe" "" "$INSTDIR\kelo.ico" 0
 
-  ; kelo: links open this program, with the link as its one argument.
+  ; kelo: links open this program, with the link as its one argument; the same values the
+  ; program itself writes at start.
   WriteRegStr HKCU "${SCHEME_KEY}" "" "URL:kelo protocol"
   WriteRegStr HKCU "${SCHEME_KEY}" "URL Protocol" ""
-  WriteRegStr HKCU "${SCHEME_KEY}\DefaultIcon" "" "$INSTDIR\kelo.ico"
+  WriteRegStr HKCU "${SCHEME_KEY}\DefaultIcon" "" '"$INSTDIR\kelo.exe",0'
   WriteRegStr HKCU "${SCHEME_KEY}\shell\open\command" "" '"$INSTDIR\kelo.exe" "%1"'
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Kelo"
