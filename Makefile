@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 # Test builds never reach the internet: the update server is a closed loopback port.
 TEST_SETTINGS = -DKELO_UPDATE_BASE_URL=http://127.0.0.1:9
 
-.PHONY: run test deps build build-test build-asan build-windows test-native test-asan test-windows test-ui test-fuzz test-stress package test-package bench format clean
+.PHONY: run test deps build build-test build-asan build-windows build-windows-release test-native test-asan test-windows test-ui test-fuzz test-stress package test-package package-windows test-package-windows bench format clean
 
 deps:
 	scripts/deps
@@ -70,7 +70,25 @@ test-package: package
 	tests/package/check-package $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name)
 	tests/package/install-test $(BUILD)/package/$$(cat $(BUILD)/package/package-file-name) $(BUILD)/package-root
 
-test: test-native test-asan test-ui test-fuzz test-package test-windows
+# The Windows release build: the desktop program cross-built optimised, which the installer
+# carries stripped. A release build is given the update key with
+# UPDATE_PUBLIC_KEY=<the base64 of the minisign public-key file> (kept in the build's cache).
+build-windows-release: deps
+	scripts/deps-windows $(BUILD)/deps-windows
+	cmake -S . -B $(BUILD)/windows-release -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DKELO_WINDOWS_PREFIX=$(abspath $(BUILD))/deps-windows/prefix \
+	  $(if $(UPDATE_PUBLIC_KEY),-DKELO_UPDATE_PUBLIC_KEY=$(UPDATE_PUBLIC_KEY))
+	cmake --build $(BUILD)/windows-release -j $(JOBS) --target kelo
+
+# The Windows installer, build/package-windows/Kelo-<version>-setup.exe (scripts/package-windows).
+package-windows: build-windows-release
+	scripts/package-windows $(BUILD)/windows-release $(BUILD)/package-windows $(BUILD)/deps-windows
+
+# Installs, upgrades, updates through and uninstalls it under Wine (tests/package/windows).
+test-package-windows: package-windows build-windows
+	tests/package/windows/installer-test $(BUILD)/package-windows $(BUILD)/windows-release $(BUILD)/windows
+
+test: test-native test-asan test-ui test-fuzz test-package test-windows test-package-windows
 
 # Every benchmark once at a short setting against a Release automation build, then one table of
 # figures, targets and whether each was met (also written to bench/last-run.md). Not part of

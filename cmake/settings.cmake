@@ -33,3 +33,6 @@ set(KELO_PAGE_SETTINGS
 configure_file(${CMAKE_SOURCE_DIR}/cmake/settings.hpp.in ${CMAKE_BINARY_DIR}/generated/kelo/settings.hpp @ONLY)
 add_library(kelo_settings INTERFACE)
 target_include_directories(kelo_settings INTERFACE ${CMAKE_BINARY_DIR}/generated)
+
+# The project's version, for the packaging scripts that read it from a build folder.
+file(WRITE ${CMAKE_BINARY_DIR}/kelo-version "${PROJECT_VERSION}\n")

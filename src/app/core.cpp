@@ -18,6 +18,14 @@ Core::Core(Runtime& runtime, Shell& shell, std::filesystem::path worker_resource
       policy_editor(runtime, supervisor),
       links(shell, supervisor, runtime) {}
 
+update::BusyCheck busy_for_update(std::shared_ptr<approver::PendingApprovals> approvals,
+                                  std::shared_ptr<models::RunningPulls> pulls) {
+  return [approvals = std::move(approvals), pulls = std::move(pulls)]() -> asio::awaitable<bool> {
+    const auto waiting = co_await approvals->size();
+    co_return waiting > 0 || pulls->any();
+  };
+}
+
 std::unique_ptr<Core> assemble_core(CommandTable& table, Runtime& runtime, Shell& shell,
                                     std::filesystem::path worker_resources, CoreOptions options) {
   auto core = std::make_unique<Core>(runtime, shell, std::move(worker_resources));
@@ -34,7 +42,7 @@ std::unique_ptr<Core> assemble_core(CommandTable& table, Runtime& runtime, Shell
   policy::add_policy_commands(table, policy_editor);
   audit::add_activity_command(table, runtime);
   models::add_model_commands(table, runtime, shell, core->supervisor,
-                             std::move(options.model_sources));
+                             std::move(options.model_sources), core->pulls);
   add_agent_commands(table, shell, std::move(options.launch_terminal));
   update::add_update_commands(table, core->waiting_update, shell);
   add_login_item_commands(table, std::move(options.login_item));

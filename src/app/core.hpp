@@ -12,10 +12,12 @@
 #include "app/links_handler.hpp"
 #include "app/login_item_commands.hpp"
 #include "models/curl_tool.hpp"
+#include "models/model_pull.hpp"
 #include "policy/policy_editor.hpp"
 #include "shell/shell.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
+#include "update/update_task.hpp"
 #include "update/waiting_update.hpp"
 #include "worker/worker_supervisor.hpp"
 
@@ -40,7 +42,13 @@ struct Core {
   AppState state;
   policy::PolicyEditor policy_editor;
   LinkHandler links;
+  std::shared_ptr<models::RunningPulls> pulls = std::make_shared<models::RunningPulls>();
 };
+
+// What the update task asks before it puts a release in place: busy while a consent request
+// waits in `approvals` for its answer or a model pull runs in `pulls`.
+update::BusyCheck busy_for_update(std::shared_ptr<approver::PendingApprovals> approvals,
+                                  std::shared_ptr<models::RunningPulls> pulls);
 
 // Builds the core over `runtime` and `shell`, with the worker found in `worker_resources` (the
 // folder holding runtime/node and runtime/worker.mjs), and registers all of the page's commands in

@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
     log::kelo("later launches cannot reach this one: " + listening.error());
   }
   // 3. The update check.
-  update::start_update_task(runtime, core->waiting_update, shell);
+  update::start_update_task(runtime, core->waiting_update, shell,
+                            busy_for_update(core->state.approvals, core->pulls));
   // 4. The worker launch task.
   runtime.spawn(core->supervisor.launch());
 

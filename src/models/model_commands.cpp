@@ -11,7 +11,8 @@
 namespace kelo::models {
 
 void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
-                        worker::WorkerAccess& worker, ModelSources sources) {
+                        worker::WorkerAccess& worker, ModelSources sources,
+                        std::shared_ptr<RunningPulls> pulls) {
   const auto shared = std::make_shared<const ModelSources>(std::move(sources));
 
   table.add<ModelOptionsArgs>(
@@ -30,7 +31,6 @@ void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
     co_return co_await model_card(*shared, std::move(args.id));
   });
 
-  const auto pulls = std::make_shared<RunningPulls>();
   table.add<PullModelArgs>(
       "pull_model",
       [shared, pulls, &runtime, &shell, &worker](PullModelArgs args) -> asio::awaitable<Reply> {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "models/curl_tool.hpp"
+#include "models/model_pull.hpp"
 #include "shell/shell.hpp"
 #include "support/command_table.hpp"
 #include "support/runtime.hpp"
@@ -50,9 +51,11 @@ struct CancelPullArgs {
   static constexpr auto fields() { return std::tuple{field("model", &CancelPullArgs::model)}; }
 };
 
-// Registers the commands. `runtime`, `shell` and `worker` must outlive the table's calls.
+// Registers the commands. `runtime`, `shell` and `worker` must outlive the table's calls; the
+// pulls started run in `pulls`.
 void add_model_commands(CommandTable& table, Runtime& runtime, Shell& shell,
                         worker::WorkerAccess& worker,
-                        ModelSources sources = ModelSources::defaults());
+                        ModelSources sources = ModelSources::defaults(),
+                        std::shared_ptr<RunningPulls> pulls = std::make_shared<RunningPulls>());
 
 }  // namespace kelo::models

@@ -145,6 +145,11 @@ bool RunningPulls::remove(const std::shared_ptr<Pull>& pull) {
   return pull->cancelled;
 }
 
+bool RunningPulls::any() const {
+  std::lock_guard lock(mutex_);
+  return !pulls_.empty();
+}
+
 bool RunningPulls::cancel(std::string_view model) {
   std::lock_guard lock(mutex_);
   bool found = false;

@@ -68,9 +68,11 @@ class RunningPulls {
   bool remove(const std::shared_ptr<Pull>& pull);
   // Cancels every pull of `model` by ending its download tool; false when none runs.
   bool cancel(std::string_view model);
+  // Whether any pull is downloading.
+  bool any() const;
 
  private:
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Pull>> pulls_;
 };
 

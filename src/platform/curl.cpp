@@ -34,9 +34,12 @@ int take_status(std::string& err) {
   int status = 0;
   const char* first = err.data() + at + status_marker.size();
   const char* last = err.data() + end;
+  // curl for Windows ends its lines with CR LF.
+  if (last > first && last[-1] == '\r') --last;
   const auto [stop, error] = std::from_chars(first, last, status);
   if (error != std::errc() || stop != last) status = 0;
-  const auto start = at > 0 && err[at - 1] == '\n' ? at - 1 : at;
+  auto start = at > 0 && err[at - 1] == '\n' ? at - 1 : at;
+  if (start < at && start > 0 && err[start - 1] == '\r') --start;
   err.erase(start, std::min(end + 1, err.size()) - start);
   return status;
 }

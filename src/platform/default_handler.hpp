@@ -13,4 +13,9 @@ namespace kelo::platform {
 // text.
 std::expected<void, std::string> open_with_default_handler(std::string_view uri);
 
+// Windows only: starts the program `program` through the shell's open action in a normally shown
+// window, with `parameters` as the rest of its command line. The error is the system's text.
+std::expected<void, std::string> open_program(std::string_view program,
+                                              std::string_view parameters);
+
 }  // namespace kelo::platform

@@ -19,8 +19,9 @@
 // settings::installer_kind), downloaded into a staging folder of this user's own in the temporary
 // folder. The statement is the trusted comment of the installer's minisign signature (which the
 // signature's global part signs). Installing starts the installer through the shell's open action
-// in a shown window and ends this program at once with exit code 0, so the installer can replace
-// it; the staging folder is swept at the next update.
+// in a shown window, with "/S /RELAUNCH" (install silently, then start Kelo again), and ends this
+// program at once with exit code 0, so the installer can replace it; the staging folder is swept
+// at the next update.
 #pragma once
 
 #include <asio/awaitable.hpp>

@@ -20,6 +20,9 @@ using Failure = std::unexpected<std::string>;
 
 constexpr std::wstring_view staging_prefix = L"kelo-update-";
 
+// The installer installs without a window of its own and starts this program again when done.
+constexpr std::string_view installer_arguments = "/S /RELAUNCH";
+
 std::wstring unique_suffix() {
   std::random_device random;
   return std::to_wstring(random()) + std::to_wstring(random());
@@ -99,7 +102,7 @@ asio::awaitable<std::expected<PackageRelease, std::string>> StagedInstall::unpac
 
 std::expected<void, std::string> StagedInstall::swap_in() {
   const auto installer = package();
-  if (auto started = platform::open_with_default_handler(utf8_of(installer)); !started) {
+  if (auto started = platform::open_program(utf8_of(installer), installer_arguments); !started) {
     return Failure("could not start the installer " + utf8_of(installer) + ": " + started.error());
   }
   // The installer replaces this program, which must not be running then. What was written is

@@ -4,6 +4,11 @@
 // waiting update, `kelo://update-ready` carries it to the page and the tray, and the task ends.
 // A copy whose install this user cannot replace says once that its updates come from the
 // package manager and ends without asking the server.
+//
+// A verified release is put in place only at a good moment: ending the program (Windows hands
+// over to the installer) or swapping its bundle (Linux) while a consent request waits would lose
+// the person's answer, and a model pull would be cut off. While something is under way the task
+// looks again every minute.
 #pragma once
 
 #include <asio/awaitable.hpp>
@@ -20,6 +25,11 @@ namespace kelo::update {
 
 inline constexpr std::chrono::seconds first_check_delay{60};
 inline constexpr std::chrono::seconds check_interval{21'600};
+inline constexpr std::chrono::seconds busy_recheck_interval{60};
+
+// Whether the person is in the middle of something an install would cut short: a consent request
+// waiting for its answer, a model pull running.
+using BusyCheck = std::function<asio::awaitable<bool>()>;
 
 struct UpdateTask {
   Updater& updater;
@@ -28,6 +38,8 @@ struct UpdateTask {
   Clock& clock;
   // Where the failure lines go; empty: standard error, with the "[kelo] " prefix.
   std::function<void(std::string_view)> log;
+  // Asked before a verified release is put in place; empty: never busy.
+  BusyCheck busy;
 };
 
 // Runs the schedule. The objects named by `task` must outlive it.
@@ -35,7 +47,7 @@ asio::awaitable<void> run_update_task(UpdateTask task);
 
 // What the start-up spawns: the schedule with the build's settings (update server, public key,
 // this program's version and install), a steady clock and standard error, on `runtime`.
-// `waiting` and `shell` must outlive the runtime's threads.
-void start_update_task(Runtime& runtime, WaitingUpdate& waiting, Shell& shell);
+// `waiting`, `shell` and what `busy` reaches must outlive the runtime's threads.
+void start_update_task(Runtime& runtime, WaitingUpdate& waiting, Shell& shell, BusyCheck busy);
 
 }  // namespace kelo::update

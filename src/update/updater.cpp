@@ -43,7 +43,8 @@ std::expected<void, std::string> check_package_release(const PackageRelease& sta
 // The steps between the staging folder and the swap; the caller cleans up after them.
 asio::awaitable<std::expected<void, std::string>> fetch_verify_swap(
     Runtime& runtime, const Release& release, const UpdateTarget& target, StagedInstall& install,
-    const minisign::Signature& signature, const minisign::PublicKey& key) {
+    const minisign::Signature& signature, const minisign::PublicKey& key,
+    const Updater::BeforeInstall& before_install) {
   const auto& url = release.package.url;
   const auto package = install.package();
   const auto status = co_await download_to_file(url, package, package_limit);
@@ -67,6 +68,7 @@ asio::awaitable<std::expected<void, std::string>> fetch_verify_swap(
   if (auto matches = check_package_release(*unpacked, release, target); !matches) {
     co_return matches;
   }
+  if (before_install) co_await before_install();
   auto swap = [&] { return install.swap_in(); };
   co_return co_await runtime.run_blocking(swap);
 }
@@ -109,7 +111,7 @@ asio::awaitable<std::expected<std::optional<Release>, std::string>> Updater::che
 }
 
 asio::awaitable<std::expected<void, std::string>> Updater::download_and_install(
-    const Release& release) {
+    const Release& release, const BeforeInstall& before_install) {
   const auto key = minisign::decode_public_key(settings_.public_key);
   if (!key) co_return Failure(key.error());
   const auto signature = minisign::decode_signature(release.package.signature);
@@ -125,8 +127,8 @@ asio::awaitable<std::expected<void, std::string>> Updater::download_and_install(
   auto staged = co_await runtime_.run_blocking(prepare);
   if (!staged) co_return Failure(staged.error());
   std::shared_ptr<StagedInstall> install = std::move(*staged);
-  const auto outcome =
-      co_await fetch_verify_swap(runtime_, release, settings_.target, *install, *signature, *key);
+  const auto outcome = co_await fetch_verify_swap(runtime_, release, settings_.target, *install,
+                                                  *signature, *key, before_install);
   auto clean_up = [&install] {
     install->clean_up();
     return 0;

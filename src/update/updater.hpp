@@ -5,6 +5,7 @@
 
 #include <asio/awaitable.hpp>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,9 +35,13 @@ class Updater {
   // answered 204 No Content, or its release is not newer). The error is a sentence.
   asio::awaitable<std::expected<std::optional<Release>, std::string>> check();
 
-  // Downloads, verifies and installs `release`. The error is a sentence; on any failure the
-  // installed bundle is as it was.
-  asio::awaitable<std::expected<void, std::string>> download_and_install(const Release& release);
+  // Awaited once the package is verified, just before it is put in place.
+  using BeforeInstall = std::function<asio::awaitable<void>()>;
+
+  // Downloads, verifies and installs `release`, awaiting `before_install` (when given) between
+  // the two. The error is a sentence; on any failure the installed bundle is as it was.
+  asio::awaitable<std::expected<void, std::string>> download_and_install(
+      const Release& release, const BeforeInstall& before_install = {});
 
   const UpdaterSettings& settings() const { return settings_; }
 

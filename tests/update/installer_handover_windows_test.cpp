@@ -1,6 +1,7 @@
 // Installing on Windows: the installer is downloaded into a staging folder of this user's own,
 // says which release it is through its signature's trusted comment, and is started through the
-// shell, this program ending at once so the installer can replace it. The hand-over runs in a
+// shell to install silently and start Kelo again, this program ending at once so the installer can
+// replace it. The hand-over runs in a
 // child, whose "installer" is a copy of this test program running one test of its own.
 #include <gtest/gtest.h>
 
@@ -79,18 +80,21 @@ TEST(InstallerHandOver, DISABLED_HandingOverChild) {
   std::printf("\n%s: %s\n", returned.data(), outcome ? "" : outcome.error().c_str());
 }
 
-// The "installer": writes down that it ran.
+// The "installer": writes down that it ran, and with which arguments.
 TEST(InstallerHandOver, DISABLED_FakeInstaller) {
   const char* record = std::getenv("KELO_TEST_INSTALLER_RAN");
   ASSERT_NE(record, nullptr);
-  test::write_file(path_from_utf8(record), "ran");
+  std::string said = "ran";
+  const auto arguments = ::testing::internal::GetArgvs();
+  for (std::size_t i = 1; i < arguments.size(); ++i) said += " " + arguments[i];
+  test::write_file(path_from_utf8(record), said);
 }
 
 TEST(InstallerHandOver, StartsTheInstallerAndEndsAtOnceWithExitCodeZero) {
   test::TempFolder folder;
   const auto record = folder / "installer-ran";
   test::ScopedEnv ran("KELO_TEST_INSTALLER_RAN", utf8_of(record).c_str());
-  // The installer is started without arguments: its test is chosen through the environment.
+  // The installer's test is chosen through the environment; its arguments are the installer's.
   test::ScopedEnv filter("GTEST_FILTER", "InstallerHandOver.DISABLED_FakeInstaller");
   test::ScopedEnv disabled("GTEST_ALSO_RUN_DISABLED_TESTS", "1");
   Runtime runtime(1, 1);
@@ -102,7 +106,8 @@ TEST(InstallerHandOver, StartsTheInstallerAndEndsAtOnceWithExitCodeZero) {
   EXPECT_EQ(child->status.code, 0) << child->out << child->err;
   EXPECT_EQ(child->out.find(returned), std::string::npos) << child->out;
   kelo::test::eventually([&] { return fs::exists(record); });
-  EXPECT_EQ(fs::exists(record) ? test::read_file(record) : "(not run)", "ran");
+  // Silent, and Kelo started again once it is done.
+  EXPECT_EQ(fs::exists(record) ? test::read_file(record) : "(not run)", "ran /S /RELAUNCH");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <future>
 #include <mutex>
 
+#include "app/core.hpp"
+#include "common/fake_worker.hpp"
 #include "common/recording_shell.hpp"
 #include "common/run_sync.hpp"
 #include "manual_clock.hpp"
@@ -37,6 +39,7 @@ struct UpdateFlow : ::testing::Test {
   std::mutex lines_mutex;
   std::vector<std::string> lines;
   std::optional<Updater> updater;
+  BusyCheck busy;
   std::future<void> task;
 
   UpdateFlow() { add_update_commands(commands, waiting, shell); }
@@ -52,10 +55,15 @@ struct UpdateFlow : ::testing::Test {
   // Starts the task; the first check waits for the first release of the clock.
   void start(UpdaterSettings settings) {
     updater.emplace(std::move(settings), runtime);
-    UpdateTask update_task{*updater, waiting, shell, clock, [this](std::string_view line) {
+    UpdateTask update_task{*updater,
+                           waiting,
+                           shell,
+                           clock,
+                           [this](std::string_view line) {
                              std::lock_guard lock(lines_mutex);
                              lines.emplace_back(line);
-                           }};
+                           },
+                           busy};
     const auto before = clock.sleeps().size();
     task = asio::co_spawn(runtime.executor(), run_update_task(std::move(update_task)),
                           asio::use_future);
@@ -154,6 +162,57 @@ TEST_F(UpdateFlow, InstallsANewerReleaseAnnouncesItAndStopsChecking) {
   EXPECT_TRUE(shell.panel_operations().empty());
   EXPECT_EQ(test::call(commands, "restart_to_update"), Reply(nullptr));
   EXPECT_EQ(shell.panel_operations(), (std::vector<std::string>{"restart"}));
+}
+
+// Putting a release in place ends the program on Windows and swaps its bundle here: it waits
+// while a consent request waits for its answer or a model pull runs, looking again every minute.
+TEST_F(UpdateFlow, InstallsOnlyOnceNoConsentRequestWaitsAndNoModelPullRuns) {
+  const auto approvals = std::make_shared<approver::PendingApprovals>();
+  const auto pulls = std::make_shared<models::RunningPulls>();
+  busy = busy_for_update(approvals, pulls);
+  const auto package = test::make_package(runtime, work.path(), "0.2.0");
+  publish("0.2.0", package, key.sign(package, "timestamp:1"));
+  auto [slot, answer] = make_one_shot<approver::Answer>();
+  test::run_sync(runtime, approvals->insert("a1", std::move(slot)));
+  start();
+
+  // Checked, downloaded and verified, then held back while the request waits.
+  EXPECT_EQ(run_round(), 60s);
+  EXPECT_EQ(run_round(), 60s);
+  const auto untouched = [&] {
+    EXPECT_EQ(install.program(), "#!/bin/sh\necho kelo 0.1.7\n");
+    EXPECT_EQ(install.resource(), "// worker 0.1.7\n");
+  };
+  untouched();
+  EXPECT_TRUE(shell.events().empty());
+
+  // The person answers; meanwhile a model pull has started.
+  auto taken = test::run_sync(runtime, approvals->take("a1"));
+  ASSERT_TRUE(taken);
+  taken->send(approver::Answer{.allow = true});
+  auto child = platform::ChildProcess::spawn(
+      runtime.executor(), {test::node_executable().string(), "-e", "setInterval(() => {}, 1000)"},
+      {.input = platform::Input::piped});
+  ASSERT_TRUE(child) << child.error();
+  const auto pull = pulls->add("llama3.2:1b", *child);
+  EXPECT_EQ(run_round(), 60s);
+  untouched();
+
+  // The pull is over: the release goes in at the next look, and no further check is made.
+  pulls->remove(pull);
+  (*child)->kill();
+  test::run_sync(runtime, (*child)->wait());
+  EXPECT_EQ(run_round(), std::nullopt);
+  task.get();
+  EXPECT_TRUE(logged().empty()) << logged().front();
+  EXPECT_EQ(install.program(), "#!/bin/sh\necho kelo 0.2.0\n");
+  EXPECT_EQ(install.entries(), (std::vector<std::string>{"bin/kelo", "lib/kelo"}));
+  EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::seconds>{60s, 60s, 60s, 60s}));
+  ASSERT_EQ(shell.events().size(), 1u);
+  EXPECT_EQ(shell.events()[0].name, "kelo://update-ready");
+  // The package was fetched once, whatever the waiting.
+  EXPECT_EQ(server.requested_paths(),
+            (std::vector<std::string>{endpoint_path, "/packages/kelo.tar.gz"}));
 }
 
 TEST_F(UpdateFlow, EachFailedAttemptWritesOneLineInstallsNothingAndRetriesInSixHours) {
@@ -393,10 +452,15 @@ TEST(UpdateFlowOffline, AnUnreachableServerIsOneLinePerAttempt) {
   Updater updater(settings, runtime);
   std::vector<std::string> lines;
   std::mutex mutex;
-  runtime.spawn(run_update_task({updater, waiting, shell, clock, [&](std::string_view line) {
+  runtime.spawn(run_update_task({updater,
+                                 waiting,
+                                 shell,
+                                 clock,
+                                 [&](std::string_view line) {
                                    std::lock_guard lock(mutex);
                                    lines.emplace_back(line);
-                                 }}));
+                                 },
+                                 {}}));
   for (std::size_t round = 1; round <= 2; ++round) {
     ASSERT_TRUE(clock.wait_for_sleeps(round));
     clock.release();
