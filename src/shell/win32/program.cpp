@@ -162,7 +162,8 @@ int run_program(const std::vector<std::string>& arguments, ProgramParts parts) {
     log::kelo("later launches cannot reach this one: " + listening.error());
   }
   // 3. The update check.
-  update::start_update_task(runtime, core->waiting_update, shell);
+  update::start_update_task(runtime, core->waiting_update, shell,
+                            busy_for_update(core->state.approvals, core->pulls));
 
   // A link this very launch was given is handled once everything above is set up.
   if (!arguments.empty()) links.handle(arguments, LinkArrival::launch_arguments);
