@@ -173,7 +173,7 @@ TEST_F(UpdateFlow, InstallsOnlyOnceNoConsentRequestWaitsAndNoModelPullRuns) {
   const auto package = test::make_package(runtime, work.path(), "0.2.0");
   publish("0.2.0", package, key.sign(package, "timestamp:1"));
   auto [slot, answer] = make_one_shot<approver::Answer>();
-  test::run_sync(runtime, approvals->insert("a1", std::move(slot)));
+  test::run_sync(runtime, approvals->insert("a1", "t1", std::move(slot)));
   start();
 
   // Checked, downloaded and verified, then held back while the request waits.
