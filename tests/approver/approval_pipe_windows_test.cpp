@@ -12,6 +12,7 @@
 #include <future>
 #include <regex>
 
+#include "common/eventually.hpp"
 #include "common/fake_worker.hpp"
 #include "common/scoped_env.hpp"
 #include "endpoint_fixture.hpp"
@@ -89,6 +90,11 @@ TEST(ApprovalPipe, AnotherUsersSquatAtTheWellKnownNameTakesNoRequest) {
                             "\n"));
     EXPECT_TRUE(shell.wait_for_events("kelo://approval", 1));
   }
+  // The worker went away: its request is withdrawn and its connection's task ends before the
+  // runtime stops, so no task is left parked on its answer slot.
+  EXPECT_TRUE(shell.wait_for_events("kelo://approval-gone", 1));
+  EXPECT_TRUE(kelo::test::eventually([&] { return server.open_connections() == 0; },
+                                     std::chrono::seconds(20)));
   // Nobody came to the squatter's pipe.
   EXPECT_FALSE(::ConnectNamedPipe(squat, nullptr));
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
