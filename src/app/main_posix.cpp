@@ -109,5 +109,7 @@ int main(int argc, char** argv) {
   // "Quit": the background threads stop before the shell they answer through goes away. The
   // worker is left running; the next start ends it.
   runtime.stop();
+  // Requests still waiting stay unanswered: the worker sees the program end.
+  core->state.approvals->drop_all_after_stop();
   return 0;
 }

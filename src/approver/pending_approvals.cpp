@@ -48,4 +48,8 @@ asio::awaitable<std::size_t> PendingApprovals::size() {
   co_return entries_.size();
 }
 
+void PendingApprovals::drop_all_after_stop() {
+  entries_.clear();
+}
+
 }  // namespace kelo::approver

@@ -47,6 +47,14 @@ class PendingApprovals {
 
   asio::awaitable<std::size_t> size();
 
+  // Lets go of every entry without answering it, for a program that is ending: each waiting
+  // connection's task is left parked on its answer slot, and that slot's sender, kept here,
+  // keeps the task alive, so a stopped runtime could never finish it (Windows' completion port
+  // waits for every task's work at destruction). Only once the runtime serving the connections
+  // has stopped: nothing may hold the table's lock, and the tasks never run again, so no reply
+  // is written.
+  void drop_all_after_stop();
+
  private:
   struct Entry {
     Ticket ticket;

@@ -14,6 +14,7 @@
 
 #include "common/eventually.hpp"
 #include "common/fake_worker.hpp"
+#include "common/run_sync.hpp"
 #include "common/scoped_env.hpp"
 #include "endpoint_fixture.hpp"
 #include "platform/local_endpoint.hpp"
@@ -165,6 +166,35 @@ TEST_F(ApprovalEndpoint, TheFakeWorkerAsksAndHearsTheAnswer) {
   const auto captured = run.get();
   ASSERT_TRUE(captured) << captured.error();
   EXPECT_EQ(captured->out, answered("w1", true, true) + "[fake] approval withdrawn\n");
+}
+
+TEST(ApprovalPipe, ARuntimeStoppedWhileARequestWaitsCanGoOnceTheTableLetsGo) {
+  // Quitting with a request on screen: its connection's task is parked on its answer slot, and
+  // the completion port waits at destruction for every task's work. Without the table letting
+  // go, this test never ends.
+  TempFolder folder;
+  const std::string path = R"(\\.\pipe\)" + folder.path().filename().string();
+  const auto approvals = std::make_shared<PendingApprovals>();
+  {
+    Runtime runtime;
+    RecordingShell shell;
+    auto ready = std::make_shared<std::promise<std::expected<std::string, std::string>>>();
+    auto opened = ready->get_future();
+    ApprovalServer server(
+        runtime, approvals, shell, path,
+        [ready](std::expected<std::string, std::string> result) { ready->set_value(result); });
+    runtime.spawn(server.serve());
+    ASSERT_TRUE(opened.get());
+    ApprovalClient asking(path);
+    ASSERT_TRUE(asking.send(R"({"approvalId":"a1","tool":"Bash"})"
+                            "\n"));
+    ASSERT_TRUE(shell.wait_for_events("kelo://approval", 1));
+    EXPECT_TRUE(kelo::test::eventually(
+        [&] { return kelo::test::run_sync(runtime, approvals->size()) == 1; }));
+    runtime.stop();
+    approvals->drop_all_after_stop();
+  }
+  SUCCEED();
 }
 
 }  // namespace

@@ -176,6 +176,8 @@ int run_program(const std::vector<std::string>& arguments, ProgramParts parts) {
   // answer through goes away. The worker is left running; the next start ends it.
   (*instance)->release();
   runtime.stop();
+  // Requests still waiting stay unanswered: the worker sees the program end.
+  core->state.approvals->drop_all_after_stop();
   return 0;
 }
 
