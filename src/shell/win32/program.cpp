@@ -1,6 +1,7 @@
 #include "shell/win32/program.hpp"
 
 #include <objbase.h>
+#include <shellapi.h>
 
 #include <future>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "platform/local_endpoint.hpp"
 #include "platform/paths.hpp"
 #include "platform/private_folder.hpp"
+#include "platform/wide_text_windows.hpp"
 #include "shell/win32/link_scheme.hpp"
 #include "shell/win32/single_instance.hpp"
 #include "support/command_table.hpp"
@@ -22,6 +24,16 @@
 #include "worker/home.hpp"
 
 namespace kelo::win32 {
+
+std::vector<std::string> launch_arguments() {
+  std::vector<std::string> arguments;
+  int count = 0;
+  if (wchar_t** given = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+    for (int at = 1; at < count; ++at) arguments.push_back(platform::narrow(given[at]));
+    ::LocalFree(given);
+  }
+  return arguments;
+}
 
 namespace fs = std::filesystem;
 

@@ -18,6 +18,10 @@ struct ProgramParts {
   PageHostFactory make_page;
 };
 
+// This launch's arguments as the system gave them (UTF-16, turned into UTF-8), without the
+// program's own name.
+std::vector<std::string> launch_arguments();
+
 // `arguments` leaves the program's own name out. Answers the exit code.
 int run_program(const std::vector<std::string>& arguments, ProgramParts parts);
 
