@@ -18,6 +18,7 @@
 #include "shell/gtk/tray.hpp"
 #include "shell/gtk/ui_thread.hpp"
 #include "shell/icon_images.hpp"
+#include "shell/tray_choices.hpp"
 #include "support/log.hpp"
 
 namespace kelo::gtk {
@@ -142,22 +143,13 @@ void GtkShell::build_tray() {
   parts_->tray_tried = true;
   TrayActions actions;
   actions.open = [this] { show_panel(); };
-  // The status record that follows shows what came of it; a refusal is only logged.
   actions.machine = [this](const std::string& command) {
-    if (options_.commands == nullptr) return;
-    options_.commands->call(command, Json::object(), [command](Reply reply) {
-      if (!reply) log::kelo("the tray's " + command + " failed: " + reply.error());
-    });
+    run_tray_command(options_.commands, command);
   };
   actions.quit = [this] { quit(); };
   actions.update = [this] {
-    if (options_.update_chosen) {
-      options_.update_chosen();
-    } else {
-      restart();
-    }
-    // Still here: the restart did not happen, so the person gets the panel.
-    show_panel();
+    choose_tray_update(
+        options_.update_chosen, [this] { restart(); }, [this] { show_panel(); });
   };
   auto tray = Tray::build(options_.runtime_folder, std::move(actions));
   if (!tray) {

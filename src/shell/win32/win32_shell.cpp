@@ -3,6 +3,7 @@
 #include "platform/default_handler.hpp"
 #include "platform/paths.hpp"
 #include "shell/icon_images.hpp"
+#include "shell/tray_choices.hpp"
 #include "shell/win32/icon_handles.hpp"
 #include "shell/win32/panel_window.hpp"
 #include "shell/win32/request_notices.hpp"
@@ -113,22 +114,13 @@ void Win32Shell::build_tray() {
   tray_tried_ = true;
   TrayActions actions;
   actions.open = [this] { panel_->show(); };
-  // The status record that follows shows what came of it; a refusal is only logged.
   actions.machine = [this](const std::string& command) {
-    if (options_.commands == nullptr) return;
-    options_.commands->call(command, Json::object(), [command](Reply reply) {
-      if (!reply) log::kelo("the tray's " + command + " failed: " + reply.error());
-    });
+    run_tray_command(options_.commands, command);
   };
   actions.quit = [this] { quit(); };
   actions.update = [this] {
-    if (options_.update_chosen) {
-      options_.update_chosen();
-    } else {
-      restart();
-    }
-    // Still here: the restart did not happen, so the person gets the panel.
-    panel_->show();
+    choose_tray_update(
+        options_.update_chosen, [this] { restart(); }, [this] { panel_->show(); });
   };
   actions.balloon_chosen = [this] { notices_->chosen(); };
   tray_ = std::make_unique<Tray>(std::move(actions), options_.tray_notify, options_.tray_menu);
